@@ -1,0 +1,3 @@
+#include "settings/Tools.h"
+
+void Error(const QString& /*Baslik*/, const QString& /*mesaj*/) {}
