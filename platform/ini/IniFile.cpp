@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/files/FileNames.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/NumberFormat.h"
 
 namespace velora::ini {
 namespace {
@@ -127,15 +128,6 @@ QString unquoted(const QString& value) {
     return value;
 }
 
-int digitValue(QChar c, int base) {
-    const char16_t u = c.unicode();
-    const int d = u >= '0' && u <= '9'   ? u - '0'
-                  : u >= 'a' && u <= 'f' ? u - 'a' + 10
-                  : u >= 'A' && u <= 'F' ? u - 'A' + 10
-                                         : -1;
-    return d < base ? d : -1;
-}
-
 }  // namespace
 
 QString IniFile::fileName() const {
@@ -155,35 +147,9 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return value(section, key).value_or(def);
 }
 
-std::optional<int> IniFile::parseInteger(QStringView text) {
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (text.mid(i).startsWith(u"0x", Qt::CaseInsensitive)) {
-        base = 16;
-        i += 2;
-    } else if (text.mid(i).startsWith(u"$")) {
-        base = 16;
-        i += 1;
-    }
-    if (i == text.size()) return std::nullopt;
-    // Hexadecimal covers all 32 bits, as a register does; decimal must fit the signed range.
-    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
-    qint64 magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const int d = digitValue(text[i], base);
-        if (d < 0) return std::nullopt;
-        magnitude = magnitude * base + d;
-        if (magnitude > limit) return std::nullopt;
-    }
-    const qint64 value = negative ? -magnitude : magnitude;
-    return static_cast<int>(static_cast<quint32>(value));
-}
-
 int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     const auto text = value(section, key);
-    return text ? parseInteger(*text).value_or(def) : def;
+    return text ? text::parseInteger(*text).value_or(def) : def;
 }
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const {

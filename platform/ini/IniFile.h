@@ -37,9 +37,6 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
-    // The integer reading rule, on its own.
-    static std::optional<int> parseInteger(QStringView text);
-
 private:
     QString path_;
 };

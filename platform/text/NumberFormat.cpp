@@ -182,6 +182,15 @@ QList<QStringView> sections(QStringView format) {
     return parts;
 }
 
+int digitValue(QChar c, int base) {
+    const char16_t u = c.unicode();
+    const int d = u >= '0' && u <= '9'   ? u - '0'
+                  : u >= 'a' && u <= 'f' ? u - 'a' + 10
+                  : u >= 'A' && u <= 'F' ? u - 'A' + 10
+                                         : -1;
+    return d < base ? d : -1;
+}
+
 QString nonFinite(double value) {
     return std::isnan(value) ? QStringLiteral("NAN") : value < 0 ? "-INF" : "INF";
 }
@@ -261,6 +270,31 @@ std::optional<double> parseFloat(QStringView text, const QLocale& locale) {
     if (ec == std::errc::result_out_of_range) return std::nullopt;
     if (ec != std::errc() || ptr != plain.data() + plain.size()) return std::nullopt;
     return negative ? -value : value;
+}
+
+std::optional<int> parseInteger(QStringView text) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (text.mid(i).startsWith(u"0x", Qt::CaseInsensitive)) {
+        base = 16;
+        i += 2;
+    } else if (text.mid(i).startsWith(u"$")) {
+        base = 16;
+        i += 1;
+    }
+    if (i == text.size()) return std::nullopt;
+    const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
+    qint64 magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const int d = digitValue(text[i], base);
+        if (d < 0) return std::nullopt;
+        magnitude = magnitude * base + d;
+        if (magnitude > limit) return std::nullopt;
+    }
+    const qint64 value = negative ? -magnitude : magnitude;
+    return static_cast<int>(static_cast<quint32>(value));
 }
 
 }  // namespace velora::text

@@ -24,4 +24,8 @@ QString floatToStr(double value, const QLocale& locale = QLocale());
 // it, an optional sign, digits, the separator and an optional exponent; no digit grouping.
 std::optional<double> parseFloat(QStringView text, const QLocale& locale = QLocale());
 
+// Reads a 32-bit integer: decimal digits with an optional sign, or hexadecimal digits after
+// "0x" or "$" (all 32 bits, so "$FFFFFFFF" is -1). Nothing else, not even blanks, is accepted.
+std::optional<int> parseInteger(QStringView text);
+
 }  // namespace velora::text
