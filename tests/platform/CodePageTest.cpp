@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "platform/text/CodePage.h"
 

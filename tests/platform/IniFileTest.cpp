@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "platform/ini/IniFile.h"
 #include "support/TestFolder.h"

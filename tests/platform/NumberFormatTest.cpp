@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "support/Printers.h"
 #include "platform/text/NumberFormat.h"
 
 using namespace velora::text;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "settings/vlTools.h"
 #include "support/TestFolder.h"
