@@ -1,5 +1,6 @@
 // Runs the script cases in cases/*.case. A case file holds blocks:
 //   @@ script          the source of a scale script
+//   @@ script-file F   the script F of examples/scales
 //   @@ calls           lines "Function(arguments) => expected result", called in order on one
 //                      host, so globals persist; the result is shown as Display() shows it,
 //                      or "error: LINE:COL: message"
@@ -61,6 +62,13 @@ std::vector<Block> readCases(const QString& path) {
     while (!in.atEnd()) {
         const QString line = in.readLine();
         ++number;
+        if (line.startsWith("@@ script-file ")) {
+            QFile example(QDir(EXAMPLE_SCALES_DIR).filePath(line.mid(15).trimmed()));
+            EXPECT_TRUE(example.open(QIODevice::ReadOnly)) << line.toStdString();
+            blocks.push_back({QString::fromUtf8(example.readAll()), {}, {}, number});
+            section = "script-file";
+            continue;
+        }
         if (line.startsWith("@@ ")) {
             section = line.mid(3).trimmed();
             if (section == "script") blocks.push_back({{}, {}, {}, number});

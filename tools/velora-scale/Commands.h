@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringList>
+
+// The commands of the technician's scale tool; each returns the process's exit status.
+int testCommand(const QStringList& args);
