@@ -28,8 +28,8 @@ void TNVKScript::installLib(velora::script::Script*) {
     AddMethodToScript(QStringLiteral("Function QuotedStr(S: String): String"));
     // Registered exactly as the shop's scripts have always seen it: the result type is taken
     // from the text after the last colon, so it returns a Variant holding text.
-    AddMethodToScript(
-        QStringLiteral("Function FillString(S: String; W: Integer; F: String; T: Integer): String): Variant"));
+    AddMethodToScript(QStringLiteral(
+        "Function FillString(S: String; W: Integer; F: String; T: Integer): String): Variant"));
     AddMethodToScript(QStringLiteral("Function ReplaceString(S, O, N: String): String"));
 }
 
@@ -74,8 +74,8 @@ Value TNVKScript::CallMethod(const QString& MethodName, ValueList& Params) {
         return Value('\'' + s.replace('\'', QLatin1String("''")) + '\'');
     }
     if (name == "FILLSTRING")
-        return FillString(Params.at(0).toString(), int(Params.at(1).toInteger()), Params.at(2).toString(),
-                          int(Params.at(3).toInteger()));
+        return FillString(Params.at(0).toString(), int(Params.at(1).toInteger()),
+                          Params.at(2).toString(), int(Params.at(3).toInteger()));
     if (name == "REPLACESTRING") {
         QString s = Params.at(0).toString();
         const QString o = Params.at(1).toString();

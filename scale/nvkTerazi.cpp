@@ -1,12 +1,15 @@
 #include "scale/nvkTerazi.h"
 
-#include "platform/text/NumberFormat.h"
+#include <charconv>
+#include <string>
 
 namespace {
 const QString kFindNumberDeclaration = QStringLiteral("Function FindNumber(S: String): Real");
 }
 
-TNVKTeraziScript::TNVKTeraziScript() { AddMethodToScript(kFindNumberDeclaration); }
+TNVKTeraziScript::TNVKTeraziScript() {
+    AddMethodToScript(kFindNumberDeclaration);
+}
 
 void TNVKTeraziScript::installLib(velora::script::Script* R) {
     TNVKScript::installLib(R);
@@ -20,11 +23,19 @@ Value TNVKTeraziScript::CallMethod(const QString& MethodName, ValueList& Params)
 }
 
 double TNVKTeraziScript::FindNumber(const QString& S) {
-    QString X;
+    std::string X;
+    X.reserve(size_t(S.size()));
+    bool point = false;
     for (const QChar c : S) {
-        if (c >= '0' && c <= '9') X += c;
-        else if ((c == ',' || c == '.') && !X.isEmpty() && !X.contains('.')) X += '.';
+        if (c >= '0' && c <= '9') {
+            X += char(c.unicode());
+        } else if ((c == ',' || c == '.') && !X.empty() && !point) {
+            X += '.';
+            point = true;
+        }
     }
-    if (!IsNumeric(X)) return 0;
-    return velora::text::parseFloat(X, QLocale::c()).value_or(0);
+    // X is digits with at most one point after a digit, so it is numeric exactly when not empty.
+    double value = 0;
+    if (!X.empty()) std::from_chars(X.data(), X.data() + X.size(), value);
+    return value;
 }

@@ -14,8 +14,21 @@ namespace velora::script {
 // The declared type of a variable, parameter or result; assignments convert to it.
 struct TypeSpec {
     enum class Base : uint8_t {
-        Variant, Integer, Int64, Byte, Word, Cardinal, SmallInt, ShortInt,
-        Double, Single, Currency, String, Char, Boolean, Array,
+        Variant,
+        Integer,
+        Int64,
+        Byte,
+        Word,
+        Cardinal,
+        SmallInt,
+        ShortInt,
+        Double,
+        Single,
+        Currency,
+        String,
+        Char,
+        Boolean,
+        Array,
     };
     Base base = Base::Variant;
     bool dynamic = false;  // arrays: "array of T" rather than "array[L..H] of T"
@@ -31,12 +44,20 @@ struct Builtin;
 // What a name stands for, filled in by the resolver.
 struct Binding {
     enum class Kind : uint8_t {
-        Unresolved, Local, RefLocal, Global, HostVariable, Constant, ScriptCall, BuiltinCall,
+        Unresolved,
+        Local,
+        RefLocal,
+        Global,
+        HostVariable,
+        Constant,
+        ScriptCall,
+        BuiltinCall,
         HostCall,
     };
     Kind kind = Kind::Unresolved;
-    int index = 0;                // slot, global, host variable or function number
+    int index = 0;  // slot, global, host variable or function number
     const Builtin* builtin = nullptr;
+    bool pureArgs = false;  // no argument runs script or host code
 };
 
 struct Expr {
@@ -69,7 +90,8 @@ struct CallExpr : Expr {
 
 struct IndexExpr : Expr {
     ExprPtr base, index;
-    IndexExpr(Pos p, ExprPtr b, ExprPtr i) : Expr(Kind::Index, p), base(std::move(b)), index(std::move(i)) {}
+    IndexExpr(Pos p, ExprPtr b, ExprPtr i)
+        : Expr(Kind::Index, p), base(std::move(b)), index(std::move(i)) {}
 };
 
 struct UnaryExpr : Expr {
@@ -96,13 +118,27 @@ struct SetExpr : Expr {
 struct MemberExpr : Expr {
     ExprPtr base;
     QString member;
-    MemberExpr(Pos p, ExprPtr b, QString m) : Expr(Kind::Member, p), base(std::move(b)), member(std::move(m)) {}
+    MemberExpr(Pos p, ExprPtr b, QString m)
+        : Expr(Kind::Member, p), base(std::move(b)), member(std::move(m)) {}
 };
 
 struct Stmt {
     enum class Kind : uint8_t {
-        Empty, Assign, Call, Compound, If, Case, For, While, Repeat, Break, Continue, Exit,
-        TryExcept, TryFinally, Raise,
+        Empty,
+        Assign,
+        Call,
+        Compound,
+        If,
+        Case,
+        For,
+        While,
+        Repeat,
+        Break,
+        Continue,
+        Exit,
+        TryExcept,
+        TryFinally,
+        Raise,
     };
     Kind kind;
     Pos pos;
@@ -115,7 +151,8 @@ using StmtList = std::vector<StmtPtr>;
 struct AssignStmt : Stmt {
     ExprPtr target, value;
     bool append = false;  // "S := S + X": appended in place when S holds a string
-    AssignStmt(Pos p, ExprPtr t, ExprPtr v) : Stmt(Kind::Assign, p), target(std::move(t)), value(std::move(v)) {}
+    AssignStmt(Pos p, ExprPtr t, ExprPtr v)
+        : Stmt(Kind::Assign, p), target(std::move(t)), value(std::move(v)) {}
 };
 
 struct CallStmt : Stmt {

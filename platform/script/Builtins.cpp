@@ -19,53 +19,89 @@ using T = Value::Type;
     throw ScriptError(message, QStringLiteral("EConvertError"));
 }
 
-QString str(const Value& v) { return v.toString(); }
-int64_t num(const Value& v) { return v.toInteger(); }
+QString str(const Value& v) {
+    return v.toString();
+}
+int64_t num(const Value& v) {
+    return v.toInteger();
+}
 
 // ---- conversions ----
 
-Value IntToStr(Value* a, int) { return Value(QString::number(num(a[0]))); }
-Value FloatToStr(Value* a, int) { return Value(text::floatToStr(a[0].toDouble())); }
+// The text of a value, viewed when it is one and converted otherwise.
+struct Text {
+    char16_t buffer;
+    QString converted;
+    QStringView view;
+    explicit Text(const Value& v) {
+        if (v.isText())
+            view = textView(v, buffer);
+        else
+            view = converted = str(v);
+    }
+};
+
+Value IntToStr(Args a) {
+    return Value(QString::number(num(a[0])));
+}
+Value FloatToStr(Args a) {
+    return Value(text::floatToStr(a[0].toDouble()));
+}
 
 std::optional<int64_t> parseInt(const Value& v) {
-    const auto i = text::parseInteger(str(v).trimmed());
+    const auto i = text::parseInteger(Text(v).view.trimmed());
     if (i) return *i;
     return std::nullopt;
 }
 
-Value StrToInt(Value* a, int) {
+Value StrToInt(Args a) {
     if (const auto i = parseInt(a[0])) return Value(*i);
     convertError(QStringLiteral("'%1' is not a valid integer value").arg(str(a[0])));
 }
-Value StrToIntDef(Value* a, int) { return Value(parseInt(a[0]).value_or(num(a[1]))); }
+Value StrToIntDef(Args a) {
+    return Value(parseInt(a[0]).value_or(num(a[1])));
+}
 
-Value StrToFloat(Value* a, int) {
-    if (const auto d = text::parseFloat(str(a[0]))) return Value(*d);
+Value StrToFloat(Args a) {
+    if (const auto d = text::parseFloat(Text(a[0]).view)) return Value(*d);
     convertError(QStringLiteral("'%1' is not a valid floating point value").arg(str(a[0])));
 }
-Value StrToFloatDef(Value* a, int) {
-    return Value(text::parseFloat(str(a[0])).value_or(a[1].toDouble()));
+Value StrToFloatDef(Args a) {
+    return Value(text::parseFloat(Text(a[0]).view).value_or(a[1].toDouble()));
 }
 
-Value FormatFloatFn(Value* a, int) { return Value(text::formatFloat(str(a[0]), a[1].toDouble())); }
+Value FormatFloatFn(Args a) {
+    return Value(text::formatFloat(str(a[0]), a[1].toDouble()));
+}
 
-Value IntToHex(Value* a, int) {
+Value IntToHex(Args a) {
     const int64_t v = num(a[0]);
     const uint64_t bits = v < 0 && v >= INT32_MIN ? uint32_t(v) : uint64_t(v);
-    return Value(QString::number(bits, 16).toUpper().rightJustified(int(std::clamp<int64_t>(num(a[1]), 0, 32)), '0'));
+    return Value(QString::number(bits, 16).toUpper().rightJustified(
+        int(std::clamp<int64_t>(num(a[1]), 0, 32)), '0'));
 }
 
-Value VarToStr(Value* a, int) { return a[0].isNull() ? Value(QString()) : Value(str(a[0])); }
-Value VarIsNull(Value* a, int) { return Value(a[0].isNull()); }
-Value VarIsEmpty(Value* a, int) { return Value(a[0].isUnassigned()); }
-Value Chr(Value* a, int) { return Value(Char{char16_t(num(a[0]))}); }
+Value VarToStr(Args a) {
+    return a[0].isNull() ? Value(QString()) : Value(str(a[0]));
+}
+Value VarIsNull(Args a) {
+    return Value(a[0].isNull());
+}
+Value VarIsEmpty(Args a) {
+    return Value(a[0].isUnassigned());
+}
+Value Chr(Args a) {
+    return Value(Char{char16_t(num(a[0]))});
+}
 
-Value Ord(Value* a, int) {
+Value Ord(Args a) {
     if (const auto o = ordinal(a[0])) return Value(*o);
     convertError(QStringLiteral("Ordinal type required"));
 }
 
-QString decimals(int precision) { return QString(precision < 0 ? 2 : precision, '0'); }
+QString decimals(int precision) {
+    return QString(precision < 0 ? 2 : precision, '0');
+}
 
 // Format: %[index:][-][width][.precision]type with d u x s f e g n m and %%.
 QString formatOne(QChar type, const Value& v, int precision) {
@@ -76,7 +112,8 @@ QString formatOne(QChar type, const Value& v, int precision) {
             if (precision > s.size()) s = s.rightJustified(precision, '0');
             return num(v) < 0 ? '-' + s : s;
         }
-        case 'u': return QString::number(uint64_t(num(v)));
+        case 'u':
+            return QString::number(uint64_t(num(v)));
         case 'x': {
             QString s = QString::number(uint64_t(num(v)), 16).toUpper();
             return precision > s.size() ? s.rightJustified(precision, '0') : s;
@@ -85,26 +122,34 @@ QString formatOne(QChar type, const Value& v, int precision) {
             const QString s = str(v);
             return precision >= 0 ? s.left(precision) : s;
         }
-        case 'f': return text::formatFloat(QStringLiteral("0.") + decimals(precision), v.toDouble());
+        case 'f':
+            return text::formatFloat(QStringLiteral("0.") + decimals(precision), v.toDouble());
         case 'n':
-        case 'm': return text::formatFloat(QStringLiteral("#,##0.") + decimals(precision), v.toDouble());
+        case 'm':
+            return text::formatFloat(QStringLiteral("#,##0.") + decimals(precision), v.toDouble());
         case 'e': {
             const int p = precision < 0 ? 15 : std::max(precision, 1);
-            return text::formatFloat(QStringLiteral("0.") + QString(p - 1, '0') + QStringLiteral("E+000"), v.toDouble());
+            return text::formatFloat(
+                QStringLiteral("0.") + QString(p - 1, '0') + QStringLiteral("E+000"), v.toDouble());
         }
-        case 'g': return text::floatToStr(v.toDouble());
+        case 'g':
+            return text::floatToStr(v.toDouble());
     }
     convertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(type));
 }
 
-Value Format(Value* a, int) {
+Value Format(Args a) {
     const QString fmt = str(a[0]);
     std::vector<Value> args;
-    if (a[1].type() == T::Array) args = a[1].array()->items;
-    else args.push_back(a[1]);
+    if (a[1].type() == T::Array)
+        args = a[1].array()->items;
+    else
+        args.push_back(a[1]);
     QString out;
     size_t next = 0;
-    auto invalid = [&] { convertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt)); };
+    auto invalid = [&] {
+        convertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(fmt));
+    };
     for (qsizetype i = 0; i < fmt.size(); ++i) {
         if (fmt[i] != '%') {
             out += fmt[i];
@@ -117,7 +162,8 @@ Value Format(Value* a, int) {
         }
         auto readNumber = [&]() -> int {
             int n = -1;
-            while (i < fmt.size() && fmt[i].isDigit()) n = std::max(n, 0) * 10 + fmt[i++].digitValue();
+            while (i < fmt.size() && fmt[i].isDigit())
+                n = std::max(n, 0) * 10 + fmt[i++].digitValue();
             return n;
         };
         qsizetype mark = i;
@@ -138,7 +184,8 @@ Value Format(Value* a, int) {
         }
         if (i >= fmt.size() || next >= args.size()) invalid();
         QString piece = formatOne(fmt[i], args[next++], precision);
-        if (width > piece.size()) piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
+        if (width > piece.size())
+            piece = left ? piece.leftJustified(width) : piece.rightJustified(width);
         out += piece;
         checkLength(out.size());
     }
@@ -147,38 +194,44 @@ Value Format(Value* a, int) {
 
 // ---- strings ----
 
-Value Length(Value* a, int) {
+Value Length(Args a) {
     switch (a[0].type()) {
-        case T::Array: return Value(int64_t(a[0].array()->items.size()));
-        case T::Char: return Value(int64_t(1));
-        default: return Value(int64_t(str(a[0]).size()));
+        case T::Array:
+            return Value(int64_t(a[0].array()->items.size()));
+        case T::Char:
+            return Value(int64_t(1));
+        default:
+            return Value(int64_t(str(a[0]).size()));
     }
 }
 
-Value Copy(Value* a, int) {
-    const QString s = str(a[0]);
+Value Copy(Args a) {
+    const Text s(a[0]);
     const int64_t index = std::max<int64_t>(num(a[1]), 1), count = num(a[2]);
-    if (index > s.size() || count <= 0) return Value(QString());
-    return Value(s.mid(index - 1, std::min<int64_t>(count, s.size())));
+    if (index > s.view.size() || count <= 0) return Value(QString());
+    const QStringView part = s.view.mid(index - 1, std::min<int64_t>(count, s.view.size()));
+    // One character stays a Char, which compares and joins without allocating.
+    return part.size() == 1 ? Value(Char{part[0].unicode()}) : Value(part.toString());
 }
 
-Value Pos(Value* a, int) {
-    const QString sub = str(a[0]);
-    if (sub.isEmpty()) return Value(int64_t(0));
-    return Value(int64_t(str(a[1]).indexOf(sub) + 1));
+Value Pos(Args a) {
+    const Text sub(a[0]), s(a[1]);
+    if (sub.view.isEmpty()) return Value(int64_t(0));
+    return Value(int64_t(s.view.indexOf(sub.view) + 1));
 }
 
-Value Delete(Value* a, int) {
-    Value& target = *a[0].ref();
+Value Delete(Args a) {
+    Value& target = a.var(0);
     QString s = str(target);
     const int64_t index = num(a[1]), count = num(a[2]);
-    if (index >= 1 && index <= s.size() && count > 0) s.remove(index - 1, std::min<int64_t>(count, s.size()));
+    if (index >= 1 && index <= s.size() && count > 0)
+        s.remove(index - 1, std::min<int64_t>(count, s.size()));
     target = Value(s);
     return Value();
 }
 
-Value Insert(Value* a, int) {
-    Value& target = *a[1].ref();
+Value Insert(Args a) {
+    Value& target = a.var(1);
     QString s = str(target);
     const int64_t index = std::clamp<int64_t>(num(a[2]), 1, s.size() + 1);
     s.insert(index - 1, str(a[0]));
@@ -198,9 +251,15 @@ QString trimmedRight(const QString& s) {
     return s.left(n);
 }
 
-Value Trim(Value* a, int) { return Value(trimmedRight(trimmedLeft(str(a[0])))); }
-Value TrimLeft(Value* a, int) { return Value(trimmedLeft(str(a[0]))); }
-Value TrimRight(Value* a, int) { return Value(trimmedRight(str(a[0]))); }
+Value Trim(Args a) {
+    return Value(trimmedRight(trimmedLeft(str(a[0]))));
+}
+Value TrimLeft(Args a) {
+    return Value(trimmedLeft(str(a[0])));
+}
+Value TrimRight(Args a) {
+    return Value(trimmedRight(str(a[0])));
+}
 
 QString asciiCase(QString s, bool upper) {
     for (QChar& c : s) {
@@ -210,12 +269,20 @@ QString asciiCase(QString s, bool upper) {
     return s;
 }
 
-Value UpperCase(Value* a, int) { return Value(asciiCase(str(a[0]), true)); }
-Value LowerCase(Value* a, int) { return Value(asciiCase(str(a[0]), false)); }
-Value AnsiUpperCase(Value* a, int) { return Value(QLocale().toUpper(str(a[0]))); }
-Value AnsiLowerCase(Value* a, int) { return Value(QLocale().toLower(str(a[0]))); }
+Value UpperCase(Args a) {
+    return Value(asciiCase(str(a[0]), true));
+}
+Value LowerCase(Args a) {
+    return Value(asciiCase(str(a[0]), false));
+}
+Value AnsiUpperCase(Args a) {
+    return Value(QLocale().toUpper(str(a[0])));
+}
+Value AnsiLowerCase(Args a) {
+    return Value(QLocale().toLower(str(a[0])));
+}
 
-Value QuotedStr(Value* a, int) {
+Value QuotedStr(Args a) {
     QString s = str(a[0]);
     return Value('\'' + s.replace('\'', QLatin1String("''")) + '\'');
 }
@@ -227,7 +294,7 @@ bool inFlags(const Value& flags, int64_t flag) {
     return false;
 }
 
-Value StringReplace(Value* a, int) {
+Value StringReplace(Args a) {
     const QString s = str(a[0]), old = str(a[1]), with = str(a[2]);
     if (old.isEmpty()) return Value(s);
     const Qt::CaseSensitivity cs = inFlags(a[3], 1) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -241,21 +308,28 @@ Value StringReplace(Value* a, int) {
     return Value(at < 0 ? s : s.left(at) + with + s.mid(at + old.size()));
 }
 
-Value StringOfChar(Value* a, int) {
+Value StringOfChar(Args a) {
     const int64_t n = std::max<int64_t>(num(a[1]), 0);
     checkLength(n);
     const QString c = str(a[0]);
     return Value(QString(n, c.isEmpty() ? QChar() : c[0]));
 }
 
-Value SameText(Value* a, int) { return Value(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive) == 0); }
-Value CompareText(Value* a, int) { return Value(int64_t(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive))); }
-Value CompareStr(Value* a, int) { return Value(int64_t(str(a[0]).compare(str(a[1])))); }
+Value SameText(Args a) {
+    return Value(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive) == 0);
+}
+Value CompareText(Args a) {
+    return Value(int64_t(str(a[0]).compare(str(a[1]), Qt::CaseInsensitive)));
+}
+Value CompareStr(Args a) {
+    return Value(int64_t(str(a[0]).compare(str(a[1]))));
+}
 
 // ---- arithmetic ----
 
 [[noreturn]] void invalidFloat() {
-    throw ScriptError(QStringLiteral("Invalid floating point operation"), QStringLiteral("EInvalidOp"));
+    throw ScriptError(QStringLiteral("Invalid floating point operation"),
+                      QStringLiteral("EInvalidOp"));
 }
 
 int64_t toInt64(double d) {
@@ -263,40 +337,59 @@ int64_t toInt64(double d) {
     return int64_t(d);
 }
 
-Value Round(Value* a, int) { return Value(toInt64(std::nearbyint(a[0].toDouble()))); }
-Value Trunc(Value* a, int) { return Value(toInt64(std::trunc(a[0].toDouble()))); }
-Value Int(Value* a, int) { return Value(std::trunc(a[0].toDouble())); }
-Value Frac(Value* a, int) {
+Value Round(Args a) {
+    return Value(toInt64(std::nearbyint(a[0].toDouble())));
+}
+Value Trunc(Args a) {
+    return Value(toInt64(std::trunc(a[0].toDouble())));
+}
+Value Int(Args a) {
+    return Value(std::trunc(a[0].toDouble()));
+}
+Value Frac(Args a) {
     const double d = a[0].toDouble();
     return Value(d - std::trunc(d));
 }
-Value Abs(Value* a, int) {
-    if (a[0].type() == T::Integer && a[0].integer() != INT64_MIN) return Value(int64_t(std::llabs(a[0].integer())));
+Value Abs(Args a) {
+    if (a[0].type() == T::Integer && a[0].integer() != INT64_MIN)
+        return Value(int64_t(std::llabs(a[0].integer())));
     return Value(std::fabs(a[0].toDouble()));
 }
-Value Sqrt(Value* a, int) {
+Value Sqrt(Args a) {
     const double d = a[0].toDouble();
     if (d < 0) invalidFloat();
     return Value(std::sqrt(d));
 }
-Value Power(Value* a, int) { return Value(std::pow(a[0].toDouble(), a[1].toDouble())); }
-Value Min(Value* a, int) { return compare(a[0], a[1]) <= 0 ? a[0] : a[1]; }
-Value Max(Value* a, int) { return compare(a[0], a[1]) >= 0 ? a[0] : a[1]; }
+Value Power(Args a) {
+    return Value(std::pow(a[0].toDouble(), a[1].toDouble()));
+}
+Value Min(Args a) {
+    return compare(a[0], a[1]) <= 0 ? a[0] : a[1];
+}
+Value Max(Args a) {
+    return compare(a[0], a[1]) >= 0 ? a[0] : a[1];
+}
 
-Value step(Value* a, int count, int sign) {
-    Value& target = *a[0].ref();
-    const int64_t by = count > 1 ? num(a[1]) : 1;
-    if (target.type() == T::Char) target = Value(Char{char16_t(target.character() + sign * by)});
-    else target = binaryOp(Tok::Plus, target, Value(sign * by));
+Value step(Args a, int sign) {
+    Value& target = a.var(0);
+    const int64_t by = a.size() > 1 ? num(a[1]) : 1;
+    if (target.type() == T::Char)
+        target = Value(Char{char16_t(target.character() + sign * by)});
+    else
+        target = binaryOp(Tok::Plus, target, Value(sign * by));
     return Value();
 }
-Value Inc(Value* a, int count) { return step(a, count, 1); }
-Value Dec(Value* a, int count) { return step(a, count, -1); }
+Value Inc(Args a) {
+    return step(a, 1);
+}
+Value Dec(Args a) {
+    return step(a, -1);
+}
 
 // ---- arrays ----
 
-Value SetLength(Value* a, int) {
-    Value& target = *a[0].ref();
+Value SetLength(Args a) {
+    Value& target = a.var(0);
     const int64_t n = num(a[1]);
     if (n < 0 || n > kMaxArrayLength)
         throw ScriptError(QStringLiteral("Range check error"), QStringLiteral("ERangeError"));
@@ -306,7 +399,8 @@ Value SetLength(Value* a, int) {
         target = Value(s);
         return Value();
     }
-    auto copy = std::make_shared<ArrayData>(*target.array());  // a resized array is the variable's own
+    auto copy =
+        std::make_shared<ArrayData>(*target.array());  // a resized array is the variable's own
     const size_t old = copy->items.size();
     copy->items.resize(size_t(n));
     if (copy->elementType)
@@ -315,11 +409,12 @@ Value SetLength(Value* a, int) {
     return Value();
 }
 
-Value High(Value* a, int) {
-    if (a[0].type() == T::Array) return Value(a[0].array()->low + int64_t(a[0].array()->items.size()) - 1);
-    return Length(a, 1);
+Value High(Args a) {
+    if (a[0].type() == T::Array)
+        return Value(a[0].array()->low + int64_t(a[0].array()->items.size()) - 1);
+    return Length(a);
 }
-Value Low(Value* a, int) {
+Value Low(Args a) {
     if (a[0].type() == T::Array) return Value(a[0].array()->low);
     return Value(int64_t(1));
 }
@@ -327,29 +422,52 @@ Value Low(Value* a, int) {
 constexpr unsigned kFirst = 1, kSecond = 2;
 
 const Builtin kBuiltins[] = {
-    {"IntToStr", 1, 1, 0, IntToStr},         {"FloatToStr", 1, 1, 0, FloatToStr},
-    {"StrToInt", 1, 1, 0, StrToInt},         {"StrToIntDef", 2, 2, 0, StrToIntDef},
-    {"StrToFloat", 1, 1, 0, StrToFloat},     {"StrToFloatDef", 2, 2, 0, StrToFloatDef},
-    {"FormatFloat", 2, 2, 0, FormatFloatFn}, {"Format", 2, 2, 0, Format},
-    {"IntToHex", 2, 2, 0, IntToHex},         {"VarToStr", 1, 1, 0, VarToStr},
-    {"VarIsNull", 1, 1, 0, VarIsNull},       {"VarIsEmpty", 1, 1, 0, VarIsEmpty},
-    {"Chr", 1, 1, 0, Chr},                   {"Ord", 1, 1, 0, Ord},
-    {"Length", 1, 1, 0, Length},             {"Copy", 3, 3, 0, Copy},
-    {"Pos", 2, 2, 0, Pos},                   {"Delete", 3, 3, kFirst, Delete},
-    {"Insert", 3, 3, kSecond, Insert},       {"Trim", 1, 1, 0, Trim},
-    {"TrimLeft", 1, 1, 0, TrimLeft},         {"TrimRight", 1, 1, 0, TrimRight},
-    {"UpperCase", 1, 1, 0, UpperCase},       {"LowerCase", 1, 1, 0, LowerCase},
-    {"AnsiUpperCase", 1, 1, 0, AnsiUpperCase}, {"AnsiLowerCase", 1, 1, 0, AnsiLowerCase},
-    {"QuotedStr", 1, 1, 0, QuotedStr},       {"StringReplace", 4, 4, 0, StringReplace},
-    {"StringOfChar", 2, 2, 0, StringOfChar}, {"SameText", 2, 2, 0, SameText},
-    {"CompareText", 2, 2, 0, CompareText},   {"CompareStr", 2, 2, 0, CompareStr},
-    {"Round", 1, 1, 0, Round},               {"Trunc", 1, 1, 0, Trunc},
-    {"Int", 1, 1, 0, Int},                   {"Frac", 1, 1, 0, Frac},
-    {"Abs", 1, 1, 0, Abs},                   {"Sqrt", 1, 1, 0, Sqrt},
-    {"Power", 2, 2, 0, Power},               {"Min", 2, 2, 0, Min},
-    {"Max", 2, 2, 0, Max},                   {"Inc", 1, 2, kFirst, Inc},
-    {"Dec", 1, 2, kFirst, Dec},              {"SetLength", 2, 2, kFirst, SetLength},
-    {"High", 1, 1, 0, High},                 {"Low", 1, 1, 0, Low},
+    {"IntToStr", 1, 1, 0, IntToStr},
+    {"FloatToStr", 1, 1, 0, FloatToStr},
+    {"StrToInt", 1, 1, 0, StrToInt},
+    {"StrToIntDef", 2, 2, 0, StrToIntDef},
+    {"StrToFloat", 1, 1, 0, StrToFloat},
+    {"StrToFloatDef", 2, 2, 0, StrToFloatDef},
+    {"FormatFloat", 2, 2, 0, FormatFloatFn},
+    {"Format", 2, 2, 0, Format},
+    {"IntToHex", 2, 2, 0, IntToHex},
+    {"VarToStr", 1, 1, 0, VarToStr},
+    {"VarIsNull", 1, 1, 0, VarIsNull},
+    {"VarIsEmpty", 1, 1, 0, VarIsEmpty},
+    {"Chr", 1, 1, 0, Chr},
+    {"Ord", 1, 1, 0, Ord},
+    {"Length", 1, 1, 0, Length},
+    {"Copy", 3, 3, 0, Copy},
+    {"Pos", 2, 2, 0, Pos},
+    {"Delete", 3, 3, kFirst, Delete},
+    {"Insert", 3, 3, kSecond, Insert},
+    {"Trim", 1, 1, 0, Trim},
+    {"TrimLeft", 1, 1, 0, TrimLeft},
+    {"TrimRight", 1, 1, 0, TrimRight},
+    {"UpperCase", 1, 1, 0, UpperCase},
+    {"LowerCase", 1, 1, 0, LowerCase},
+    {"AnsiUpperCase", 1, 1, 0, AnsiUpperCase},
+    {"AnsiLowerCase", 1, 1, 0, AnsiLowerCase},
+    {"QuotedStr", 1, 1, 0, QuotedStr},
+    {"StringReplace", 4, 4, 0, StringReplace},
+    {"StringOfChar", 2, 2, 0, StringOfChar},
+    {"SameText", 2, 2, 0, SameText},
+    {"CompareText", 2, 2, 0, CompareText},
+    {"CompareStr", 2, 2, 0, CompareStr},
+    {"Round", 1, 1, 0, Round},
+    {"Trunc", 1, 1, 0, Trunc},
+    {"Int", 1, 1, 0, Int},
+    {"Frac", 1, 1, 0, Frac},
+    {"Abs", 1, 1, 0, Abs},
+    {"Sqrt", 1, 1, 0, Sqrt},
+    {"Power", 2, 2, 0, Power},
+    {"Min", 2, 2, 0, Min},
+    {"Max", 2, 2, 0, Max},
+    {"Inc", 1, 2, kFirst, Inc},
+    {"Dec", 1, 2, kFirst, Dec},
+    {"SetLength", 2, 2, kFirst, SetLength},
+    {"High", 1, 1, 0, High},
+    {"Low", 1, 1, 0, Low},
 };
 
 }  // namespace

@@ -26,7 +26,8 @@ void Interpreter::load(std::shared_ptr<const Program> program) {
     globals_.clear();
     if (!program_) return;
     for (const VarDecl& v : program_->globals)
-        globals_.push_back(v.init ? static_cast<const LiteralExpr&>(*v.init).value : v.type.initial());
+        globals_.push_back(v.init ? static_cast<const LiteralExpr&>(*v.init).value
+                                  : v.type.initial());
 }
 
 // ---- calls from the host ----
@@ -34,7 +35,7 @@ void Interpreter::load(std::shared_ptr<const Program> program) {
 template <class Body>
 Value Interpreter::fromOutside(Body body) {
     if (!stack_) stack_ = std::make_unique<Value[]>(kStackSlots);
-    deadline_ = std::chrono::steady_clock::now() + limit_;
+    deadline_ = {};  // the clock is read once a call has run a while, not for every short call
     handling_.clear();
     try {
         return body();
@@ -46,33 +47,46 @@ Value Interpreter::fromOutside(Body body) {
 
 Value Interpreter::call(const FunctionDecl& f, const ValueList& args) {
     if (args.size() != f.params.size())
-        throw ScriptError(QStringLiteral("%1 takes %2 parameters, not %3").arg(f.name).arg(f.params.size()).arg(args.size()));
+        throw ScriptError(QStringLiteral("%1 takes %2 parameters, not %3")
+                              .arg(f.name)
+                              .arg(f.params.size())
+                              .arg(args.size()));
     return fromOutside([&] {
-        ValueList copies = args;  // what a var parameter changes stays with the engine
+        ValueList copies;  // what a var parameter changes stays with the engine
+        for (const Param& p : f.params)
+            if (p.mode == Param::Mode::Var) copies.reserve(args.size());
         return enter(f, [&](Value* frame) {
-            for (size_t i = 0; i < f.params.size(); ++i)
-                frame[i] = f.params[i].mode == Param::Mode::Var ? Value(Ref{&copies[i]})
-                                                                : coerce(f.params[i].type, copies[i]);
+            for (size_t i = 0; i < f.params.size(); ++i) {
+                if (f.params[i].mode != Param::Mode::Var) {
+                    frame[i] = coerce(f.params[i].type, args[i]);
+                } else {
+                    copies.push_back(args[i]);
+                    frame[i] = Value(Ref{&copies.back()});
+                }
+            }
         });
     });
 }
 
 void Interpreter::runMain() {
-    fromOutside([&] {
-        return enter(program_->mainFrame, [](Value*) {});
-    });
+    fromOutside([&] { return enter(program_->mainFrame, [](Value*) {}); });
 }
 
 Value Interpreter::evaluate(const Expr& e) {
-    deadline_ = std::chrono::steady_clock::now() + limit_;
+    deadline_ = {};
     return eval(e);
 }
 
 void Interpreter::tick() {
     if (interrupted_.load(std::memory_order_relaxed))
         throw ScriptAbort(QStringLiteral("Script interrupted"));
-    if ((++ticks_ & 255) == 0 && std::chrono::steady_clock::now() > deadline_)
-        throw ScriptAbort(QStringLiteral("Script stopped: it ran longer than %1 ms").arg(limit_.count()));
+    if ((++ticks_ & 255) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (deadline_ == std::chrono::steady_clock::time_point{})
+        deadline_ = now + limit_;
+    else if (now > deadline_)
+        throw ScriptAbort(
+            QStringLiteral("Script stopped: it ran longer than %1 ms").arg(limit_.count()));
 }
 
 // Pushes a frame for f, lets bindArgs fill the parameters, runs the body and pops the frame.
@@ -121,10 +135,16 @@ Interpreter::Flow Interpreter::execList(const StmtList& list) {
 Interpreter::Flow Interpreter::exec(const Stmt& s) {
     pos_ = s.pos;
     switch (s.kind) {
-        case Stmt::Kind::Empty: return Flow::Normal;
-        case Stmt::Kind::Assign: assign(static_cast<const AssignStmt&>(s)); return Flow::Normal;
-        case Stmt::Kind::Call: eval(*static_cast<const CallStmt&>(s).call); return Flow::Normal;
-        case Stmt::Kind::Compound: return execList(static_cast<const CompoundStmt&>(s).body);
+        case Stmt::Kind::Empty:
+            return Flow::Normal;
+        case Stmt::Kind::Assign:
+            assign(static_cast<const AssignStmt&>(s));
+            return Flow::Normal;
+        case Stmt::Kind::Call:
+            eval(*static_cast<const CallStmt&>(s).call);
+            return Flow::Normal;
+        case Stmt::Kind::Compound:
+            return execList(static_cast<const CompoundStmt&>(s).body);
         case Stmt::Kind::If: {
             const auto& i = static_cast<const IfStmt&>(s);
             if (eval(*i.cond).toBoolean()) return exec(*i.then);
@@ -142,7 +162,8 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
                 }
             return execList(c.otherwise);
         }
-        case Stmt::Kind::For: return forLoop(static_cast<const ForStmt&>(s));
+        case Stmt::Kind::For:
+            return forLoop(static_cast<const ForStmt&>(s));
         case Stmt::Kind::While: {
             const auto& w = static_cast<const WhileStmt&>(s);
             while (eval(*w.cond).toBoolean()) {
@@ -163,19 +184,25 @@ Interpreter::Flow Interpreter::exec(const Stmt& s) {
             } while (!eval(*r.cond).toBoolean());
             return Flow::Normal;
         }
-        case Stmt::Kind::Break: return Flow::Break;
-        case Stmt::Kind::Continue: return Flow::Continue;
+        case Stmt::Kind::Break:
+            return Flow::Break;
+        case Stmt::Kind::Continue:
+            return Flow::Continue;
         case Stmt::Kind::Exit: {
             const auto& e = static_cast<const ExitStmt&>(s);
             if (e.value) frame_[e.resultSlot] = eval(*e.value);
             return Flow::Exit;
         }
-        case Stmt::Kind::TryExcept: return tryExcept(static_cast<const TryExceptStmt&>(s));
-        case Stmt::Kind::TryFinally: return tryFinally(static_cast<const TryFinallyStmt&>(s));
+        case Stmt::Kind::TryExcept:
+            return tryExcept(static_cast<const TryExceptStmt&>(s));
+        case Stmt::Kind::TryFinally:
+            return tryFinally(static_cast<const TryFinallyStmt&>(s));
         case Stmt::Kind::Raise: {
             const auto& r = static_cast<const RaiseStmt&>(s);
             if (!r.message) {
-                if (handling_.empty()) throw ScriptError(QStringLiteral("Nothing to raise again outside an exception handler"));
+                if (handling_.empty())
+                    throw ScriptError(
+                        QStringLiteral("Nothing to raise again outside an exception handler"));
                 throw handling_.back();
             }
             throw ScriptError(eval(*r.message).toString(), r.kind, s.pos);
@@ -304,18 +331,25 @@ Value* Interpreter::variable(const Expr& e) {
     }
     const Binding& b = static_cast<const NameExpr&>(e).binding;
     switch (b.kind) {
-        case BK::Local: return &frame_[b.index];
-        case BK::RefLocal: return frame_[b.index].ref();
-        case BK::Global: return &globals_[b.index];
-        case BK::HostVariable: return &env_.variables[b.index].value;
-        default: throw ScriptError(QStringLiteral("Variable required"));
+        case BK::Local:
+            return &frame_[b.index];
+        case BK::RefLocal:
+            return frame_[b.index].ref();
+        case BK::Global:
+            return &globals_[b.index];
+        case BK::HostVariable:
+            return &env_.variables[b.index].value;
+        default:
+            throw ScriptError(QStringLiteral("Variable required"));
     }
 }
 
 const Value* Interpreter::peek(const Expr& e) {
     if (e.kind != Expr::Kind::Name) return nullptr;
     const BK k = static_cast<const NameExpr&>(e).binding.kind;
-    return k == BK::Local || k == BK::RefLocal || k == BK::Global || k == BK::HostVariable ? variable(e) : nullptr;
+    return k == BK::Local || k == BK::RefLocal || k == BK::Global || k == BK::HostVariable
+               ? variable(e)
+               : nullptr;
 }
 
 const TypeSpec* Interpreter::declaredType(const Expr& e) {
@@ -323,10 +357,14 @@ const TypeSpec* Interpreter::declaredType(const Expr& e) {
     const Binding& b = static_cast<const NameExpr&>(e).binding;
     switch (b.kind) {
         case BK::Local:
-        case BK::RefLocal: return &fn_->slotTypes[b.index];
-        case BK::Global: return &program_->globals[b.index].type;
-        case BK::HostVariable: return &env_.variables[b.index].type;
-        default: return nullptr;
+        case BK::RefLocal:
+            return &fn_->slotTypes[b.index];
+        case BK::Global:
+            return &program_->globals[b.index].type;
+        case BK::HostVariable:
+            return &env_.variables[b.index].type;
+        default:
+            return nullptr;
     }
 }
 
@@ -334,7 +372,8 @@ const TypeSpec* Interpreter::declaredType(const Expr& e) {
 
 Value Interpreter::eval(const Expr& e) {
     switch (e.kind) {
-        case Expr::Kind::Literal: return static_cast<const LiteralExpr&>(e).value;
+        case Expr::Kind::Literal:
+            return static_cast<const LiteralExpr&>(e).value;
         case Expr::Kind::Name: {
             const auto& n = static_cast<const NameExpr&>(e);
             if (n.binding.kind >= BK::ScriptCall) return invoke(n.binding, {});
@@ -353,9 +392,12 @@ Value Interpreter::eval(const Expr& e) {
             const auto& u = static_cast<const UnaryExpr&>(e);
             return unaryOp(u.op, eval(*u.operand));
         }
-        case Expr::Kind::Binary: return binary(static_cast<const BinaryExpr&>(e));
-        case Expr::Kind::Set: return set(static_cast<const SetExpr&>(e));
-        case Expr::Kind::Member: break;
+        case Expr::Kind::Binary:
+            return binary(static_cast<const BinaryExpr&>(e));
+        case Expr::Kind::Set:
+            return set(static_cast<const SetExpr&>(e));
+        case Expr::Kind::Member:
+            break;
     }
     throw ScriptError(QStringLiteral("Unsupported expression"));
 }
@@ -364,19 +406,27 @@ Value Interpreter::binary(const BinaryExpr& b) {
     if (b.op == Tok::In) return Value(inSet(eval(*b.left), *b.right));
     const Value l = eval(*b.left);
     // and/or of booleans stop at the first operand that decides, as Delphi's default does.
-    if (l.type() == T::Boolean && (b.op == Tok::And || b.op == Tok::Or) && l.boolean() == (b.op == Tok::Or))
+    if (l.type() == T::Boolean && (b.op == Tok::And || b.op == Tok::Or) &&
+        l.boolean() == (b.op == Tok::Or))
         return l;
     const Value r = eval(*b.right);
     if (l.type() == T::Integer && r.type() == T::Integer) {
         const int64_t x = l.integer(), y = r.integer();
         switch (b.op) {
-            case Tok::Equal: return Value(x == y);
-            case Tok::NotEqual: return Value(x != y);
-            case Tok::Less: return Value(x < y);
-            case Tok::Greater: return Value(x > y);
-            case Tok::LessEqual: return Value(x <= y);
-            case Tok::GreaterEqual: return Value(x >= y);
-            default: break;
+            case Tok::Equal:
+                return Value(x == y);
+            case Tok::NotEqual:
+                return Value(x != y);
+            case Tok::Less:
+                return Value(x < y);
+            case Tok::Greater:
+                return Value(x > y);
+            case Tok::LessEqual:
+                return Value(x <= y);
+            case Tok::GreaterEqual:
+                return Value(x >= y);
+            default:
+                break;
         }
     }
     return binaryOp(b.op, l, r);
@@ -417,7 +467,8 @@ Value Interpreter::index(const Value& container, const Value& at) {
         case T::Char:
             if (i != 1) rangeError();
             return container;
-        default: throw ScriptError(QStringLiteral("Array type required"));
+        default:
+            throw ScriptError(QStringLiteral("Array type required"));
     }
 }
 
@@ -441,10 +492,14 @@ Value Interpreter::set(const SetExpr& s) {
 
 Value Interpreter::invoke(const Binding& b, const std::vector<ExprPtr>& args) {
     switch (b.kind) {
-        case BK::ScriptCall: return callScript(*program_->functions[b.index], args);
-        case BK::BuiltinCall: return callBuiltin(*b.builtin, args);
-        case BK::HostCall: return callHost(env_.functions[b.index], args);
-        default: throw ScriptError(QStringLiteral("Function expected"));
+        case BK::ScriptCall:
+            return callScript(*program_->functions[b.index], args);
+        case BK::BuiltinCall:
+            return callBuiltin(*b.builtin, args, b.pureArgs);
+        case BK::HostCall:
+            return callHost(env_.functions[b.index], args);
+        default:
+            throw ScriptError(QStringLiteral("Function expected"));
     }
 }
 
@@ -470,24 +525,30 @@ Value Interpreter::callScript(const FunctionDecl& f, const std::vector<ExprPtr>&
     return result;
 }
 
-Value Interpreter::callBuiltin(const Builtin& b, const std::vector<ExprPtr>& args) {
-    Value argv[4];
+Value Interpreter::callBuiltin(const Builtin& b, const std::vector<ExprPtr>& args, bool pureArgs) {
+    Value values[4];
+    Value* argv[4];
     const int n = int(args.size());
+    // A variable is read where it stands, unless a later argument may run code that changes it.
+    for (int i = 0; i < n; ++i) {
+        if (b.refArgs >> i & 1) continue;
+        const Value* v = pureArgs ? peek(*args[i]) : nullptr;
+        argv[i] = v ? const_cast<Value*>(v) : &(values[i] = eval(*args[i]));
+    }
     for (int i = 0; i < n; ++i)
-        if (!(b.refArgs >> i & 1)) argv[i] = eval(*args[i]);
-    for (int i = 0; i < n; ++i)
-        if (b.refArgs >> i & 1) argv[i] = Value(Ref{variable(*args[i])});
-    Value result = b.fn(argv, n);
+        if (b.refArgs >> i & 1) argv[i] = variable(*args[i]);
+    Value result = b.fn(Args(argv, n));
     for (int i = 0; i < n; ++i)
         if (b.refArgs >> i & 1)
-            if (const TypeSpec* type = declaredType(*args[i])) *argv[i].ref() = coerce(*type, *argv[i].ref());
+            if (const TypeSpec* type = declaredType(*args[i])) *argv[i] = coerce(*type, *argv[i]);
     return result;
 }
 
 Value Interpreter::callHost(const HostFunction& h, const std::vector<ExprPtr>& args) {
     ValueList params;
     params.reserve(args.size());
-    for (size_t i = 0; i < args.size(); ++i) params.push_back(coerce(h.params[i].type, eval(*args[i])));
+    for (size_t i = 0; i < args.size(); ++i)
+        params.push_back(coerce(h.params[i].type, eval(*args[i])));
     Value result = h.callback(h.name, params);
     return result.isUnassigned() || !h.result ? result : coerce(*h.result, result);
 }

@@ -45,7 +45,7 @@ private:
     Value* frame_ = nullptr;
     const FunctionDecl* fn_ = nullptr;
     int depth_ = 0;
-    Pos pos_;                                  // the statement running, for error positions
+    Pos pos_;                            // the statement running, for error positions
     std::vector<ScriptError> handling_;  // errors whose handlers run, for a bare "raise"
     std::chrono::milliseconds limit_{1000};
     std::chrono::steady_clock::time_point deadline_;
@@ -71,13 +71,13 @@ private:
     Value set(const SetExpr& s);
     Value invoke(const Binding& b, const std::vector<ExprPtr>& args);
     Value callScript(const FunctionDecl& f, const std::vector<ExprPtr>& args);
-    Value callBuiltin(const Builtin& b, const std::vector<ExprPtr>& args);
+    Value callBuiltin(const Builtin& b, const std::vector<ExprPtr>& args, bool pureArgs);
     Value callHost(const HostFunction& h, const std::vector<ExprPtr>& args);
     template <class BindArgs>
     Value enter(const FunctionDecl& f, BindArgs bindArgs);
 
-    Value* variable(const Expr& e);          // the variable a name or element stands for
-    const Value* peek(const Expr& e);        // a variable read without copying, or null
+    Value* variable(const Expr& e);    // the variable a name or element stands for
+    const Value* peek(const Expr& e);  // a variable read without copying, or null
     const TypeSpec* declaredType(const Expr& e);
 };
 

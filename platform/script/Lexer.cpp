@@ -8,27 +8,60 @@ namespace {
 
 const QHash<QString, Tok>& keywords() {
     static const QHash<QString, Tok> table = {
-        {"AND", Tok::And},         {"ARRAY", Tok::Array},     {"BEGIN", Tok::Begin},
-        {"BREAK", Tok::Break},     {"CASE", Tok::Case},       {"CONST", Tok::Const},
-        {"CONTINUE", Tok::Continue}, {"DIV", Tok::Div},       {"DO", Tok::Do},
-        {"DOWNTO", Tok::Downto},   {"ELSE", Tok::Else},       {"END", Tok::EndKw},
-        {"EXCEPT", Tok::Except},   {"EXIT", Tok::Exit},       {"FINALLY", Tok::Finally},
-        {"FOR", Tok::For},         {"FUNCTION", Tok::Function}, {"IF", Tok::If},
-        {"IN", Tok::In},           {"MOD", Tok::Mod},         {"NOT", Tok::Not},
-        {"OF", Tok::Of},           {"OR", Tok::Or},           {"PROCEDURE", Tok::Procedure},
-        {"PROGRAM", Tok::Program}, {"RAISE", Tok::Raise},     {"REPEAT", Tok::Repeat},
-        {"SHL", Tok::Shl},         {"SHR", Tok::Shr},         {"THEN", Tok::Then},
-        {"TO", Tok::To},           {"TRY", Tok::Try},         {"TYPE", Tok::Type},
-        {"UNTIL", Tok::Until},     {"USES", Tok::Uses},       {"VAR", Tok::Var},
-        {"WHILE", Tok::While},     {"XOR", Tok::Xor},
+        {"AND", Tok::And},
+        {"ARRAY", Tok::Array},
+        {"BEGIN", Tok::Begin},
+        {"BREAK", Tok::Break},
+        {"CASE", Tok::Case},
+        {"CONST", Tok::Const},
+        {"CONTINUE", Tok::Continue},
+        {"DIV", Tok::Div},
+        {"DO", Tok::Do},
+        {"DOWNTO", Tok::Downto},
+        {"ELSE", Tok::Else},
+        {"END", Tok::EndKw},
+        {"EXCEPT", Tok::Except},
+        {"EXIT", Tok::Exit},
+        {"FINALLY", Tok::Finally},
+        {"FOR", Tok::For},
+        {"FUNCTION", Tok::Function},
+        {"IF", Tok::If},
+        {"IN", Tok::In},
+        {"MOD", Tok::Mod},
+        {"NOT", Tok::Not},
+        {"OF", Tok::Of},
+        {"OR", Tok::Or},
+        {"PROCEDURE", Tok::Procedure},
+        {"PROGRAM", Tok::Program},
+        {"RAISE", Tok::Raise},
+        {"REPEAT", Tok::Repeat},
+        {"SHL", Tok::Shl},
+        {"SHR", Tok::Shr},
+        {"THEN", Tok::Then},
+        {"TO", Tok::To},
+        {"TRY", Tok::Try},
+        {"TYPE", Tok::Type},
+        {"UNTIL", Tok::Until},
+        {"USES", Tok::Uses},
+        {"VAR", Tok::Var},
+        {"WHILE", Tok::While},
+        {"XOR", Tok::Xor},
     };
     return table;
 }
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == '_' || c.unicode() >= 0x80; }
-bool isIdentPart(QChar c) { return isIdentStart(c) || c.isDigit(); }
-bool isDigit(QChar c) { return c >= '0' && c <= '9'; }
-bool isHex(QChar c) { return isDigit(c) || (c.toLower() >= 'a' && c.toLower() <= 'f'); }
+bool isIdentStart(QChar c) {
+    return c.isLetter() || c == '_' || c.unicode() >= 0x80;
+}
+bool isIdentPart(QChar c) {
+    return isIdentStart(c) || c.isDigit();
+}
+bool isDigit(QChar c) {
+    return c >= '0' && c <= '9';
+}
+bool isHex(QChar c) {
+    return isDigit(c) || (c.toLower() >= 'a' && c.toLower() <= 'f');
+}
 
 class Lexer {
 public:
@@ -127,7 +160,8 @@ private:
             while (isDigit(at(i_))) advance();
         }
         if ((at(i_) == 'e' || at(i_) == 'E') &&
-            (isDigit(at(i_ + 1)) || ((at(i_ + 1) == '+' || at(i_ + 1) == '-') && isDigit(at(i_ + 2))))) {
+            (isDigit(at(i_ + 1)) ||
+             ((at(i_ + 1) == '+' || at(i_ + 1) == '-') && isDigit(at(i_ + 2))))) {
             real = true;
             advance(), advance();
             while (isDigit(at(i_))) advance();
@@ -194,21 +228,38 @@ private:
             t.kind = k;
         };
         switch (c.unicode()) {
-            case '+': return one(Tok::Plus);
-            case '-': return one(Tok::Minus);
-            case '*': return one(Tok::Star);
-            case '/': return one(Tok::Slash);
-            case '=': return one(Tok::Equal);
-            case '<': return n == '>' ? two(Tok::NotEqual) : n == '=' ? two(Tok::LessEqual) : one(Tok::Less);
-            case '>': return n == '=' ? two(Tok::GreaterEqual) : one(Tok::Greater);
-            case ':': return n == '=' ? two(Tok::Assign) : one(Tok::Colon);
-            case '(': return one(Tok::LParen);
-            case ')': return one(Tok::RParen);
-            case '[': return one(Tok::LBracket);
-            case ']': return one(Tok::RBracket);
-            case ',': return one(Tok::Comma);
-            case ';': return one(Tok::Semicolon);
-            case '.': return n == '.' ? two(Tok::DotDot) : one(Tok::Dot);
+            case '+':
+                return one(Tok::Plus);
+            case '-':
+                return one(Tok::Minus);
+            case '*':
+                return one(Tok::Star);
+            case '/':
+                return one(Tok::Slash);
+            case '=':
+                return one(Tok::Equal);
+            case '<':
+                return n == '>'   ? two(Tok::NotEqual)
+                       : n == '=' ? two(Tok::LessEqual)
+                                  : one(Tok::Less);
+            case '>':
+                return n == '=' ? two(Tok::GreaterEqual) : one(Tok::Greater);
+            case ':':
+                return n == '=' ? two(Tok::Assign) : one(Tok::Colon);
+            case '(':
+                return one(Tok::LParen);
+            case ')':
+                return one(Tok::RParen);
+            case '[':
+                return one(Tok::LBracket);
+            case ']':
+                return one(Tok::RBracket);
+            case ',':
+                return one(Tok::Comma);
+            case ';':
+                return one(Tok::Semicolon);
+            case '.':
+                return n == '.' ? two(Tok::DotDot) : one(Tok::Dot);
         }
         fail(QStringLiteral("Illegal character in input file: '%1'").arg(c), t.pos);
     }
@@ -216,36 +267,63 @@ private:
 
 }  // namespace
 
-std::vector<Token> tokenize(const QString& source) { return Lexer(source).run(); }
+std::vector<Token> tokenize(const QString& source) {
+    return Lexer(source).run();
+}
 
 QString tokenName(Tok kind) {
     switch (kind) {
-        case Tok::End: return QStringLiteral("end of file");
-        case Tok::Identifier: return QStringLiteral("identifier");
+        case Tok::End:
+            return QStringLiteral("end of file");
+        case Tok::Identifier:
+            return QStringLiteral("identifier");
         case Tok::Integer:
-        case Tok::Real: return QStringLiteral("number");
-        case Tok::String: return QStringLiteral("string");
-        case Tok::Plus: return "'+'";
-        case Tok::Minus: return "'-'";
-        case Tok::Star: return "'*'";
-        case Tok::Slash: return "'/'";
-        case Tok::Equal: return "'='";
-        case Tok::NotEqual: return "'<>'";
-        case Tok::Less: return "'<'";
-        case Tok::Greater: return "'>'";
-        case Tok::LessEqual: return "'<='";
-        case Tok::GreaterEqual: return "'>='";
-        case Tok::Assign: return "':='";
-        case Tok::LParen: return "'('";
-        case Tok::RParen: return "')'";
-        case Tok::LBracket: return "'['";
-        case Tok::RBracket: return "']'";
-        case Tok::Comma: return "','";
-        case Tok::Semicolon: return "';'";
-        case Tok::Colon: return "':'";
-        case Tok::Dot: return "'.'";
-        case Tok::DotDot: return "'..'";
-        default: break;
+        case Tok::Real:
+            return QStringLiteral("number");
+        case Tok::String:
+            return QStringLiteral("string");
+        case Tok::Plus:
+            return "'+'";
+        case Tok::Minus:
+            return "'-'";
+        case Tok::Star:
+            return "'*'";
+        case Tok::Slash:
+            return "'/'";
+        case Tok::Equal:
+            return "'='";
+        case Tok::NotEqual:
+            return "'<>'";
+        case Tok::Less:
+            return "'<'";
+        case Tok::Greater:
+            return "'>'";
+        case Tok::LessEqual:
+            return "'<='";
+        case Tok::GreaterEqual:
+            return "'>='";
+        case Tok::Assign:
+            return "':='";
+        case Tok::LParen:
+            return "'('";
+        case Tok::RParen:
+            return "')'";
+        case Tok::LBracket:
+            return "'['";
+        case Tok::RBracket:
+            return "']'";
+        case Tok::Comma:
+            return "','";
+        case Tok::Semicolon:
+            return "';'";
+        case Tok::Colon:
+            return "':'";
+        case Tok::Dot:
+            return "'.'";
+        case Tok::DotDot:
+            return "'..'";
+        default:
+            break;
     }
     for (auto it = keywords().begin(); it != keywords().end(); ++it)
         if (it.value() == kind) return '\'' + it.key() + '\'';

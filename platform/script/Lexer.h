@@ -9,21 +9,78 @@
 namespace velora::script {
 
 enum class Tok {
-    End, Identifier, Integer, Real, String,
+    End,
+    Identifier,
+    Integer,
+    Real,
+    String,
     // symbols
-    Plus, Minus, Star, Slash, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, Assign,
-    LParen, RParen, LBracket, RBracket, Comma, Semicolon, Colon, Dot, DotDot,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    Assign,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Comma,
+    Semicolon,
+    Colon,
+    Dot,
+    DotDot,
     // keywords
-    And, Array, Begin, Break, Case, Const, Continue, Div, Do, Downto, Else, EndKw, Except, Exit,
-    Finally, For, Function, If, In, Mod, Not, Of, Or, Procedure, Program, Raise, Repeat, Shl, Shr,
-    Then, To, Try, Type, Until, Uses, Var, While, Xor,
+    And,
+    Array,
+    Begin,
+    Break,
+    Case,
+    Const,
+    Continue,
+    Div,
+    Do,
+    Downto,
+    Else,
+    EndKw,
+    Except,
+    Exit,
+    Finally,
+    For,
+    Function,
+    If,
+    In,
+    Mod,
+    Not,
+    Of,
+    Or,
+    Procedure,
+    Program,
+    Raise,
+    Repeat,
+    Shl,
+    Shr,
+    Then,
+    To,
+    Try,
+    Type,
+    Until,
+    Uses,
+    Var,
+    While,
+    Xor,
 };
 
 struct Token {
     Tok kind = Tok::End;
     Pos pos;
-    QString text;     // identifiers as written
-    Value literal;    // the value of a number or string literal
+    QString text;   // identifiers as written
+    Value literal;  // the value of a number or string literal
 };
 
 // Cuts script source into tokens. Identifiers and keywords ignore letter case; identifiers

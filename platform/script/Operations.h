@@ -18,6 +18,10 @@ int compare(const Value& a, const Value& b);
 // The value converted to a declared type, as an assignment converts it.
 Value coerce(const TypeSpec& type, const Value& v);
 
+// A String or Char value as text without copying it (empty for other types); `buffer` holds
+// the code unit of a Char.
+QStringView textView(const Value& v, char16_t& buffer);
+
 // The ordinal a set element stands for: a character's code or an integer.
 std::optional<int64_t> ordinal(const Value& v);
 

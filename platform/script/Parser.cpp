@@ -7,14 +7,14 @@ namespace velora::script {
 std::optional<TypeSpec> typeNamed(const QString& name) {
     using B = TypeSpec::Base;
     static const QHash<QString, B> names = {
-        {"INTEGER", B::Integer},   {"LONGINT", B::Integer},  {"INT64", B::Int64},
-        {"BYTE", B::Byte},         {"WORD", B::Word},        {"CARDINAL", B::Cardinal},
-        {"LONGWORD", B::Cardinal}, {"SMALLINT", B::SmallInt}, {"SHORTINT", B::ShortInt},
-        {"DOUBLE", B::Double},     {"REAL", B::Double},      {"EXTENDED", B::Double},
-        {"SINGLE", B::Single},     {"CURRENCY", B::Currency}, {"STRING", B::String},
-        {"ANSISTRING", B::String}, {"WIDESTRING", B::String}, {"UNICODESTRING", B::String},
-        {"SHORTSTRING", B::String}, {"CHAR", B::Char},       {"ANSICHAR", B::Char},
-        {"WIDECHAR", B::Char},     {"BOOLEAN", B::Boolean},  {"VARIANT", B::Variant},
+        {"INTEGER", B::Integer},    {"LONGINT", B::Integer},   {"INT64", B::Int64},
+        {"BYTE", B::Byte},          {"WORD", B::Word},         {"CARDINAL", B::Cardinal},
+        {"LONGWORD", B::Cardinal},  {"SMALLINT", B::SmallInt}, {"SHORTINT", B::ShortInt},
+        {"DOUBLE", B::Double},      {"REAL", B::Double},       {"EXTENDED", B::Double},
+        {"SINGLE", B::Single},      {"CURRENCY", B::Currency}, {"STRING", B::String},
+        {"ANSISTRING", B::String},  {"WIDESTRING", B::String}, {"UNICODESTRING", B::String},
+        {"SHORTSTRING", B::String}, {"CHAR", B::Char},         {"ANSICHAR", B::Char},
+        {"WIDECHAR", B::Char},      {"BOOLEAN", B::Boolean},   {"VARIANT", B::Variant},
         {"OLEVARIANT", B::Variant},
     };
     const auto it = names.constFind(name.toUpper());
@@ -109,7 +109,8 @@ private:
         if (!accept(k)) fail(QStringLiteral("%1 expected but %2 found").arg(tokenName(k), found()));
     }
     QString identifier() {
-        if (peek() != Tok::Identifier) fail(QStringLiteral("Identifier expected but %1 found").arg(found()));
+        if (peek() != Tok::Identifier)
+            fail(QStringLiteral("Identifier expected but %1 found").arg(found()));
         QString name = cur().text;
         next();
         return name;
@@ -208,8 +209,10 @@ private:
     void params(std::vector<Param>& out) {
         do {
             Param::Mode mode = Param::Mode::Value;
-            if (accept(Tok::Var)) mode = Param::Mode::Var;
-            else if (accept(Tok::Const)) mode = Param::Mode::Const;
+            if (accept(Tok::Var))
+                mode = Param::Mode::Var;
+            else if (accept(Tok::Const))
+                mode = Param::Mode::Const;
             std::vector<std::pair<QString, Pos>> names;
             do {
                 const Pos p = pos();
@@ -237,9 +240,12 @@ private:
         }
         expect(Tok::Semicolon);
         for (;;) {
-            if (accept(Tok::Var)) varSection(f->locals, false);
-            else if (accept(Tok::Const)) constSection(f->consts);
-            else break;
+            if (accept(Tok::Var))
+                varSection(f->locals, false);
+            else if (accept(Tok::Const))
+                constSection(f->consts);
+            else
+                break;
         }
         if (peek() == Tok::Function || peek() == Tok::Procedure)
             fail(QStringLiteral("Nested functions are not supported"));
@@ -274,10 +280,14 @@ private:
         const Nesting nesting(*this);
         const Pos p = pos();
         switch (peek()) {
-            case Tok::Begin: return compound();
-            case Tok::If: return ifStmt();
-            case Tok::Case: return caseStmt();
-            case Tok::For: return forStmt();
+            case Tok::Begin:
+                return compound();
+            case Tok::If:
+                return ifStmt();
+            case Tok::Case:
+                return caseStmt();
+            case Tok::For:
+                return forStmt();
             case Tok::While: {
                 next();
                 auto w = std::make_unique<WhileStmt>(p);
@@ -294,10 +304,16 @@ private:
                 r->cond = expression();
                 return r;
             }
-            case Tok::Try: return tryStmt();
-            case Tok::Raise: return raiseStmt();
-            case Tok::Break: next(); return std::make_unique<SimpleStmt>(Stmt::Kind::Break, p);
-            case Tok::Continue: next(); return std::make_unique<SimpleStmt>(Stmt::Kind::Continue, p);
+            case Tok::Try:
+                return tryStmt();
+            case Tok::Raise:
+                return raiseStmt();
+            case Tok::Break:
+                next();
+                return std::make_unique<SimpleStmt>(Stmt::Kind::Break, p);
+            case Tok::Continue:
+                next();
+                return std::make_unique<SimpleStmt>(Stmt::Kind::Continue, p);
             case Tok::Exit: {
                 next();
                 auto e = std::make_unique<ExitStmt>(p);
@@ -307,14 +323,17 @@ private:
                 }
                 return e;
             }
-            case Tok::Identifier: return simpleStmt();
+            case Tok::Identifier:
+                return simpleStmt();
             case Tok::Semicolon:
             case Tok::EndKw:
             case Tok::Until:
             case Tok::Except:
             case Tok::Finally:
-            case Tok::Else: return std::make_unique<SimpleStmt>(Stmt::Kind::Empty, p);
-            default: fail(QStringLiteral("Statement expected but %1 found").arg(found()));
+            case Tok::Else:
+                return std::make_unique<SimpleStmt>(Stmt::Kind::Empty, p);
+            default:
+                fail(QStringLiteral("Statement expected but %1 found").arg(found()));
         }
     }
 
@@ -374,8 +393,10 @@ private:
         s->var = std::make_unique<NameExpr>(p, identifier());
         expect(Tok::Assign);
         s->from = expression();
-        if (accept(Tok::Downto)) s->down = true;
-        else expect(Tok::To);
+        if (accept(Tok::Downto))
+            s->down = true;
+        else
+            expect(Tok::To);
         s->to = expression();
         expect(Tok::Do);
         s->body = statement();
@@ -396,7 +417,8 @@ private:
         expect(Tok::Except);
         auto s = std::make_unique<TryExceptStmt>(p);
         s->body = std::move(body);
-        if (peek() == Tok::Identifier && cur().text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0) {
+        if (peek() == Tok::Identifier &&
+            cur().text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0) {
             while (peek() == Tok::Identifier &&
                    cur().text.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0) {
                 next();
@@ -441,10 +463,12 @@ private:
         return k == Tok::Equal || k == Tok::NotEqual || k == Tok::Less || k == Tok::Greater ||
                k == Tok::LessEqual || k == Tok::GreaterEqual || k == Tok::In;
     }
-    static bool isAdditive(Tok k) { return k == Tok::Plus || k == Tok::Minus || k == Tok::Or || k == Tok::Xor; }
+    static bool isAdditive(Tok k) {
+        return k == Tok::Plus || k == Tok::Minus || k == Tok::Or || k == Tok::Xor;
+    }
     static bool isMultiplicative(Tok k) {
-        return k == Tok::Star || k == Tok::Slash || k == Tok::Div || k == Tok::Mod || k == Tok::And ||
-               k == Tok::Shl || k == Tok::Shr;
+        return k == Tok::Star || k == Tok::Slash || k == Tok::Div || k == Tok::Mod ||
+               k == Tok::And || k == Tok::Shl || k == Tok::Shr;
     }
 
     ExprPtr expression() {
@@ -514,8 +538,10 @@ private:
                 expect(Tok::RBracket);
                 return set;
             }
-            case Tok::Identifier: return designator();
-            default: fail(QStringLiteral("Expression expected but %1 found").arg(found()));
+            case Tok::Identifier:
+                return designator();
+            default:
+                fail(QStringLiteral("Expression expected but %1 found").arg(found()));
         }
     }
 
@@ -553,7 +579,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Program> parse(const QString& source) { return Parser(tokenize(source)).program(); }
+std::unique_ptr<Program> parse(const QString& source) {
+    return Parser(tokenize(source)).program();
+}
 
 Declaration parseDeclaration(const QString& text) {
     const qsizetype close = text.indexOf(')');
@@ -563,7 +591,9 @@ Declaration parseDeclaration(const QString& text) {
     if (colon > close) {
         const QString typeName = text.mid(colon + 1).trimmed();
         d.result = typeNamed(typeName);
-        if (!d.result) throw CompileError(QStringLiteral("Undeclared identifier: '%1'").arg(typeName), {1, int(colon) + 2});
+        if (!d.result)
+            throw CompileError(QStringLiteral("Undeclared identifier: '%1'").arg(typeName),
+                               {1, int(colon) + 2});
     }
     return d;
 }

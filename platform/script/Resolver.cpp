@@ -10,9 +10,13 @@ namespace {
 
 using BK = Binding::Kind;
 
-QString key(const QString& name) { return name.toUpper(); }
+QString key(const QString& name) {
+    return name.toUpper();
+}
 
-[[noreturn]] void fail(const QString& msg, Pos p) { throw CompileError(msg, p); }
+[[noreturn]] void fail(const QString& msg, Pos p) {
+    throw CompileError(msg, p);
+}
 [[noreturn]] void undeclared(const QString& name, Pos p) {
     fail(QStringLiteral("Undeclared identifier: '%1'").arg(name), p);
 }
@@ -22,7 +26,8 @@ bool isConstant(const Expr& e);
 
 class Resolver {
 public:
-    Resolver(Program& prog, const Environment& env, const std::function<Value(const Expr&)>& evaluate)
+    Resolver(Program& prog, const Environment& env,
+             const std::function<Value(const Expr&)>& evaluate)
         : prog_(prog), env_(env), evaluate_(evaluate) {}
 
     void run() {
@@ -41,7 +46,9 @@ public:
             globals_.insert(key(v.name), int(i));
         }
         for (VarDecl& v : prog_.globals)
-            if (v.init) v.init = std::make_unique<LiteralExpr>(v.init->pos, coerce(v.type, constant(v.init)));
+            if (v.init)
+                v.init =
+                    std::make_unique<LiteralExpr>(v.init->pos, coerce(v.type, constant(v.init)));
         for (auto& f : prog_.functions) function(*f);
         fn_ = &prog_.mainFrame;
         scopes_.assign(1, {});
@@ -137,18 +144,23 @@ private:
 
     void statement(Stmt& s) {
         switch (s.kind) {
-            case Stmt::Kind::Empty: return;
-            case Stmt::Kind::Assign: return assign(static_cast<AssignStmt&>(s));
+            case Stmt::Kind::Empty:
+                return;
+            case Stmt::Kind::Assign:
+                return assign(static_cast<AssignStmt&>(s));
             case Stmt::Kind::Call: {
                 auto& c = static_cast<CallStmt&>(s);
                 expr(c.call);
-                const bool isCall = (c.call->kind == Expr::Kind::Call) ||
-                                    (c.call->kind == Expr::Kind::Name &&
-                                     static_cast<NameExpr&>(*c.call).binding.kind >= BK::ScriptCall);
-                if (!isCall) fail(QStringLiteral("Statement expected, but expression found"), s.pos);
+                const bool isCall =
+                    (c.call->kind == Expr::Kind::Call) ||
+                    (c.call->kind == Expr::Kind::Name &&
+                     static_cast<NameExpr&>(*c.call).binding.kind >= BK::ScriptCall);
+                if (!isCall)
+                    fail(QStringLiteral("Statement expected, but expression found"), s.pos);
                 return;
             }
-            case Stmt::Kind::Compound: return statements(static_cast<CompoundStmt&>(s).body);
+            case Stmt::Kind::Compound:
+                return statements(static_cast<CompoundStmt&>(s).body);
             case Stmt::Kind::If: {
                 auto& i = static_cast<IfStmt&>(s);
                 expr(i.cond);
@@ -195,7 +207,8 @@ private:
             case Stmt::Kind::Exit: {
                 auto& e = static_cast<ExitStmt&>(s);
                 if (e.value) {
-                    if (fn_->resultSlot < 0) fail(QStringLiteral("Too many actual parameters"), s.pos);
+                    if (fn_->resultSlot < 0)
+                        fail(QStringLiteral("Too many actual parameters"), s.pos);
                     expr(e.value);
                     e.resultSlot = fn_->resultSlot;
                 }
@@ -234,7 +247,7 @@ private:
             static_cast<NameExpr&>(*a.target).name.compare(fn_->name, Qt::CaseInsensitive) == 0 &&
             !findLocal(key(fn_->name))) {
             auto& n = static_cast<NameExpr&>(*a.target);
-            n.binding = {BK::Local, fn_->resultSlot, nullptr};
+            n.binding = {BK::Local, fn_->resultSlot, nullptr, false};
         } else {
             expr(a.target);
         }
@@ -265,22 +278,46 @@ private:
 
     void expr(ExprPtr& e) {
         switch (e->kind) {
-            case Expr::Kind::Literal: return;
-            case Expr::Kind::Name: return name(e);
-            case Expr::Kind::Call: return call(static_cast<CallExpr&>(*e));
+            case Expr::Kind::Literal:
+                return;
+            case Expr::Kind::Name:
+                return name(e);
+            case Expr::Kind::Call:
+                return call(static_cast<CallExpr&>(*e));
             case Expr::Kind::Index: {
                 auto& i = static_cast<IndexExpr&>(*e);
                 expr(i.base);
                 return expr(i.index);
             }
-            case Expr::Kind::Unary: return expr(static_cast<UnaryExpr&>(*e).operand);
+            case Expr::Kind::Unary:
+                expr(static_cast<UnaryExpr&>(*e).operand);
+                return fold(e);
             case Expr::Kind::Binary: {
                 auto& b = static_cast<BinaryExpr&>(*e);
                 expr(b.left);
-                return expr(b.right);
+                expr(b.right);
+                return fold(e);
             }
-            case Expr::Kind::Set: return set(static_cast<SetExpr&>(*e));
-            case Expr::Kind::Member: return member(e);
+            case Expr::Kind::Set:
+                return set(static_cast<SetExpr&>(*e));
+            case Expr::Kind::Member:
+                return member(e);
+        }
+    }
+
+    // An operator on literals becomes its value; one that fails is left to fail when it runs.
+    void fold(ExprPtr& e) {
+        const bool literals =
+            e->kind == Expr::Kind::Unary
+                ? static_cast<UnaryExpr&>(*e).operand->kind == Expr::Kind::Literal
+                : static_cast<BinaryExpr&>(*e).left->kind == Expr::Kind::Literal &&
+                      static_cast<BinaryExpr&>(*e).right->kind == Expr::Kind::Literal &&
+                      static_cast<BinaryExpr&>(*e).op != Tok::In;
+        if (!literals) return;
+        try {
+            Value v = evaluate_(*e);
+            e = std::make_unique<LiteralExpr>(e->pos, std::move(v));
+        } catch (const Exception&) {
         }
     }
 
@@ -288,7 +325,7 @@ private:
         auto& n = static_cast<NameExpr&>(*e);
         const QString k = key(n.name);
         if (const Local* l = findLocal(k)) {
-            n.binding = {l->ref ? BK::RefLocal : BK::Local, l->slot, nullptr};
+            n.binding = {l->ref ? BK::RefLocal : BK::Local, l->slot, nullptr, false};
             return;
         }
         if (const auto c = localConstants_.constFind(k); c != localConstants_.cend()) {
@@ -296,7 +333,7 @@ private:
             return;
         }
         if (const auto g = globals_.constFind(k); g != globals_.cend()) {
-            n.binding = {BK::Global, *g, nullptr};
+            n.binding = {BK::Global, *g, nullptr, false};
             return;
         }
         if (const auto c = constants_.constFind(k); c != constants_.cend()) {
@@ -304,7 +341,7 @@ private:
             return;
         }
         if (const int v = env_.findVariable(n.name); v >= 0) {
-            n.binding = {BK::HostVariable, v, nullptr};
+            n.binding = {BK::HostVariable, v, nullptr, false};
             return;
         }
         if (const auto c = builtinConstant(n.name)) {
@@ -338,16 +375,18 @@ private:
             for (size_t i = 0; i < decl.params.size(); ++i)
                 if (decl.params[i].mode == Param::Mode::Var && !isVariable(*c.args[i]))
                     fail(QStringLiteral("Variable required"), c.args[i]->pos);
-            c.binding = {BK::ScriptCall, *f, nullptr};
+            c.binding = {BK::ScriptCall, *f, nullptr, false};
         } else if (const int h = env_.findFunction(c.name); h >= 0) {
             count(int(env_.functions[h].params.size()), int(env_.functions[h].params.size()));
-            c.binding = {BK::HostCall, h, nullptr};
+            c.binding = {BK::HostCall, h, nullptr, false};
         } else if (const Builtin* b = findBuiltin(c.name)) {
             count(b->minArgs, b->maxArgs);
             for (int i = 0; i < n; ++i)
                 if ((b->refArgs >> i & 1) && !isVariable(*c.args[i]))
                     fail(QStringLiteral("Variable required"), c.args[i]->pos);
-            c.binding = {BK::BuiltinCall, 0, b};
+            bool pure = true;
+            for (const ExprPtr& a : c.args) pure = pure && !callsUserCode(*a);
+            c.binding = {BK::BuiltinCall, 0, b, pure};
         } else {
             undeclared(c.name, c.pos);
         }
@@ -392,8 +431,10 @@ private:
 
 bool callsUserCode(const Expr& e) {
     switch (e.kind) {
-        case Expr::Kind::Literal: return false;
-        case Expr::Kind::Name: return static_cast<const NameExpr&>(e).binding.kind >= BK::ScriptCall;
+        case Expr::Kind::Literal:
+            return false;
+        case Expr::Kind::Name:
+            return static_cast<const NameExpr&>(e).binding.kind >= BK::ScriptCall;
         case Expr::Kind::Call: {
             const auto& c = static_cast<const CallExpr&>(e);
             if (c.binding.kind != BK::BuiltinCall || c.binding.builtin->refArgs) return true;
@@ -405,19 +446,23 @@ bool callsUserCode(const Expr& e) {
             const auto& i = static_cast<const IndexExpr&>(e);
             return callsUserCode(*i.base) || callsUserCode(*i.index);
         }
-        case Expr::Kind::Unary: return callsUserCode(*static_cast<const UnaryExpr&>(e).operand);
+        case Expr::Kind::Unary:
+            return callsUserCode(*static_cast<const UnaryExpr&>(e).operand);
         case Expr::Kind::Binary: {
             const auto& b = static_cast<const BinaryExpr&>(e);
             return callsUserCode(*b.left) || callsUserCode(*b.right);
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
 bool isConstant(const Expr& e) {
     switch (e.kind) {
-        case Expr::Kind::Literal: return true;
-        case Expr::Kind::Unary: return isConstant(*static_cast<const UnaryExpr&>(e).operand);
+        case Expr::Kind::Literal:
+            return true;
+        case Expr::Kind::Unary:
+            return isConstant(*static_cast<const UnaryExpr&>(e).operand);
         case Expr::Kind::Binary: {
             const auto& b = static_cast<const BinaryExpr&>(e);
             return isConstant(*b.left) && isConstant(*b.right);
@@ -433,13 +478,15 @@ bool isConstant(const Expr& e) {
                 if (!isConstant(*a)) return false;
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
-void resolve(Program& program, const Environment& env, const std::function<Value(const Expr&)>& evaluate) {
+void resolve(Program& program, const Environment& env,
+             const std::function<Value(const Expr&)>& evaluate) {
     Resolver(program, env, evaluate).run();
 }
 

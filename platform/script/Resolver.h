@@ -10,6 +10,7 @@ namespace velora::script {
 // variable, a constant (folded into a literal) or a function, and checks what the parser could
 // not (undeclared names, argument counts, assignable targets, break outside a loop).
 // Throws CompileError. `evaluate` computes constant expressions.
-void resolve(Program& program, const Environment& env, const std::function<Value(const Expr&)>& evaluate);
+void resolve(Program& program, const Environment& env,
+             const std::function<Value(const Expr&)>& evaluate);
 
 }  // namespace velora::script

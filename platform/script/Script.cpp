@@ -7,14 +7,17 @@
 
 namespace velora::script {
 
-Script::Script() : interpreter_(env_) { interpreter_.setTimeLimit(kCallTimeLimit); }
+Script::Script() : interpreter_(env_) {
+    interpreter_.setTimeLimit(kCallTimeLimit);
+}
 
 Script::~Script() = default;
 
 void Script::addFunction(const QString& declaration, HostCallback callback, const QString& category,
                          const QString& description) {
     Declaration d = parseDeclaration(declaration);
-    env_.functions.push_back({d.name, std::move(d.params), d.result, std::move(callback), category, description});
+    env_.functions.push_back(
+        {d.name, std::move(d.params), d.result, std::move(callback), category, description});
 }
 
 const FunctionDecl* Script::findFunction(const QString& name) const {
@@ -24,10 +27,13 @@ const FunctionDecl* Script::findFunction(const QString& name) const {
     return nullptr;
 }
 
-bool Script::hasFunction(const QString& name) const { return findFunction(name) != nullptr; }
+bool Script::hasFunction(const QString& name) const {
+    return findFunction(name) != nullptr;
+}
 
 bool Script::isVisible(const QString& name) const {
-    if (hasFunction(name) || env_.findFunction(name) >= 0 || env_.findVariable(name) >= 0) return true;
+    if (hasFunction(name) || env_.findFunction(name) >= 0 || env_.findVariable(name) >= 0)
+        return true;
     if (findBuiltin(name) || builtinConstant(name)) return true;
     if (const Program* p = interpreter_.program()) {
         for (const VarDecl& v : p->globals)
@@ -64,6 +70,8 @@ std::optional<Value> Script::variable(const QString& name) const {
 
 bool Script::compile(const QString& source) {
     interpreter_.load(nullptr);
+    lastName_.clear();
+    lastFunction_ = nullptr;
     try {
         std::shared_ptr<Program> program = parse(source);
         resolve(*program, env_, [this](const Expr& e) { return interpreter_.evaluate(e); });
@@ -80,9 +88,12 @@ bool Script::compile(const QString& source) {
 }
 
 Value Script::call(const QString& name, const ValueList& args) {
-    const FunctionDecl* f = findFunction(name);
-    if (!f) return Value(Null{});
-    return interpreter_.call(*f, args);
+    if (!lastFunction_ || name != lastName_) {
+        lastFunction_ = findFunction(name);
+        lastName_ = name;
+    }
+    if (!lastFunction_) return Value(Null{});
+    return interpreter_.call(*lastFunction_, args);
 }
 
 void Script::runMain() {

@@ -66,6 +66,10 @@ private:
     QString errorMessage_;
     Pos errorPos_;
 
+    // The function last called, so that calling KGBUL line after line looks it up once.
+    QString lastName_;
+    const FunctionDecl* lastFunction_ = nullptr;
+
     const FunctionDecl* findFunction(const QString& name) const;
 };
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "platform/text/CodePage.h"
+#include "support/Printers.h"
 
 using velora::text::CodePage;
 

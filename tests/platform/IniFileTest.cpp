@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "platform/ini/IniFile.h"
+#include "support/Printers.h"
 #include "support/TestFolder.h"
 
 using velora::ini::IniFile;

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "support/Printers.h"
 #include "platform/text/NumberFormat.h"
+#include "support/Printers.h"
 
 using namespace velora::text;
 

@@ -13,8 +13,8 @@
 #include <QTextStream>
 #include <cmath>
 
-#include "support/Printers.h"
 #include "scale/nvkTerazi.h"
+#include "support/Printers.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -25,23 +25,29 @@ using velora::script::ScriptError;
 QString display(const Value& v) {
     using T = Value::Type;
     switch (v.type()) {
-        case T::Unassigned: return "Unassigned";
-        case T::Null: return "Null";
-        case T::Boolean: return v.boolean() ? "True" : "False";
-        case T::Integer: return QString::number(v.integer());
+        case T::Unassigned:
+            return "Unassigned";
+        case T::Null:
+            return "Null";
+        case T::Boolean:
+            return v.boolean() ? "True" : "False";
+        case T::Integer:
+            return QString::number(v.integer());
         case T::Double: {
             QString s = QString::asprintf("%.15g", v.real());
             if (std::isfinite(v.real()) && !s.contains('.') && !s.contains('e')) s += ".0";
             return s;
         }
         case T::Char:
-        case T::String: return '\'' + v.toString().replace('\'', "''") + '\'';
+        case T::String:
+            return '\'' + v.toString().replace('\'', "''") + '\'';
         case T::Array: {
             QStringList items;
             for (const Value& item : v.array()->items) items << display(item);
             return '[' + items.join(", ") + ']';
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
@@ -74,11 +80,15 @@ std::vector<Block> readCases(const QString& path) {
             if (section == "script") blocks.push_back({{}, {}, {}, number});
             continue;
         }
-        if (blocks.empty() || (section != "script" && (line.trimmed().isEmpty() || line.startsWith('#'))))
+        if (blocks.empty() ||
+            (section != "script" && (line.trimmed().isEmpty() || line.startsWith('#'))))
             continue;
-        if (section == "script") blocks.back().script += line + '\n';
-        else if (section == "calls") blocks.back().calls << line;
-        else if (section == "compile-error") blocks.back().compileError = line.trimmed();
+        if (section == "script")
+            blocks.back().script += line + '\n';
+        else if (section == "calls")
+            blocks.back().calls << line;
+        else if (section == "compile-error")
+            blocks.back().compileError = line.trimmed();
     }
     return blocks;
 }
@@ -95,7 +105,8 @@ ValueList arguments(const QString& text) {
 QString outcome(TNVKTeraziScript& host, const QString& call) {
     const qsizetype paren = call.indexOf('(');
     const QString name = (paren < 0 ? call : call.left(paren)).trimmed();
-    const ValueList args = paren < 0 ? ValueList{} : arguments(call.mid(paren + 1, call.lastIndexOf(')') - paren - 1));
+    const ValueList args =
+        paren < 0 ? ValueList{} : arguments(call.mid(paren + 1, call.lastIndexOf(')') - paren - 1));
     try {
         return display(host.call(name, args));
     } catch (const ScriptError& e) {
@@ -116,11 +127,13 @@ void runBlock(const QString& file, const Block& block) {
         EXPECT_EQ(host.ErrorPos() + ": " + host.ErrorMessage(), block.compileError);
         return;
     }
-    ASSERT_FALSE(host.HaveError()) << host.ErrorPos().toStdString() << ": " << host.ErrorMessage().toStdString();
+    ASSERT_FALSE(host.HaveError())
+        << host.ErrorPos().toStdString() << ": " << host.ErrorMessage().toStdString();
     for (const QString& line : block.calls) {
         const qsizetype arrow = line.indexOf("=>");
         ASSERT_GT(arrow, 0) << line.toStdString();
-        EXPECT_EQ(outcome(host, line.left(arrow)), line.mid(arrow + 2).trimmed()) << line.toStdString();
+        EXPECT_EQ(outcome(host, line.left(arrow)), line.mid(arrow + 2).trimmed())
+            << line.toStdString();
     }
 }
 
@@ -131,7 +144,9 @@ TEST_P(ScriptCases, Run) {
     for (const Block& block : readCases(path)) runBlock(GetParam(), block);
 }
 
-QStringList caseFiles() { return QDir(SCRIPT_CASES_DIR).entryList({"*.case"}, QDir::Files, QDir::Name); }
+QStringList caseFiles() {
+    return QDir(SCRIPT_CASES_DIR).entryList({"*.case"}, QDir::Files, QDir::Name);
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, ScriptCases, testing::ValuesIn(caseFiles()),
                          [](const testing::TestParamInfo<QString>& info) {

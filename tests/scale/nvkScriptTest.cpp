@@ -2,8 +2,8 @@
 
 #include <QThread>
 
-#include "support/Printers.h"
 #include "scale/nvkTerazi.h"
+#include "support/Printers.h"
 #include "support/TestFolder.h"
 
 using velora::script::ScriptAbort;
@@ -13,9 +13,9 @@ TEST(TNVKScript, IsNumeric) {
         const char* text;
         bool numeric;
     } cases[] = {
-        {"1,25", true}, {"1.25", true},  {"1.2.3", false}, {"12kg", false}, {"", false},
-        {"  -12", true}, {"+", false},   {"12.", true},    {"1e5", true},   {"1e", false},
-        {"12 ", false}, {"0,5E-3", true}, {" ", false},
+        {"1,25", true},  {"1.25", true},   {"1.2.3", false}, {"12kg", false}, {"", false},
+        {"  -12", true}, {"+", false},     {"12.", true},    {"1e5", true},   {"1e", false},
+        {"12 ", false},  {"0,5E-3", true}, {" ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(TNVKScript::IsNumeric(c.text), c.numeric) << c.text;
 }
@@ -27,10 +27,13 @@ TEST(TNVKScript, StandardFunctionsWinOverHostFunctionsOfTheSameName) {
     for (const char* name : {"FillString", "ReplaceString", "FindNumber"})
         EXPECT_TRUE(host.Script().isVisible(name)) << name;
     int calls = 0;
-    host.Script().addFunction("function Probe: Integer", [&](const QString&, ValueList&) {
-        ++calls;
-        return Value(1);
-    }, "TEST", "Probe");
+    host.Script().addFunction(
+        "function Probe: Integer",
+        [&](const QString&, ValueList&) {
+            ++calls;
+            return Value(1);
+        },
+        "TEST", "Probe");
     const int before = calls;
     host.AddMethodToScript("Function Probe: Integer");  // visible: not registered again
     host.AddMethodToScript("Function IntToStr(I: Integer): String");
@@ -71,7 +74,9 @@ TEST(TNVKScript, FilesAreReadInTheCodePageUnlessMarked) {
     TestFolder folder;
     // "ğ" is 0xF0 in Windows-1254; with a UTF-8 byte-order mark the same letter is C4 9F.
     folder.write("cp.pas", "function F: String; begin Result := '\xF0'; end;");
-    folder.write("utf8.pas", "\xEF\xBB\xBF" "function F: String; begin Result := '\xC4\x9F'; end;");
+    folder.write("utf8.pas",
+                 "\xEF\xBB\xBF"
+                 "function F: String; begin Result := '\xC4\x9F'; end;");
     for (const char* name : {"cp.pas", "utf8.pas"}) {
         TNVKTeraziScript host;
         host.LoadFromFile(folder.file(name));
@@ -81,7 +86,9 @@ TEST(TNVKScript, FilesAreReadInTheCodePageUnlessMarked) {
 
 TEST(TNVKScript, Variables) {
     TestFolder folder;
-    folder.write("v.pas", "var Count: Integer;\nfunction F: Integer; begin Count := Count + 1; Result := Count; end;");
+    folder.write("v.pas",
+                 "var Count: Integer;\nfunction F: Integer; begin Count := Count + 1; Result := "
+                 "Count; end;");
     TNVKTeraziScript host;
     host.LoadFromFile(folder.file("v.pas"));
     host.AddVariable("Count", "Integer", Value(41));
@@ -115,7 +122,8 @@ TEST(TNVKScript, AnotherThreadCanInterruptARunningCall) {
 
 TEST(TNVKScript, HostsShareNothing) {
     TestFolder folder;
-    folder.write("g.pas", "var N: Integer;\nfunction F: Integer; begin N := N + 1; Result := N; end;");
+    folder.write("g.pas",
+                 "var N: Integer;\nfunction F: Integer; begin N := N + 1; Result := N; end;");
     TNVKTeraziScript a, b;
     a.LoadFromFile(folder.file("g.pas"));
     b.LoadFromFile(folder.file("g.pas"));

@@ -3,9 +3,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "support/Printers.h"
 #include "platform/Exception.h"
 #include "settings/vlTools.h"
+#include "support/Printers.h"
 #include "support/TestFolder.h"
 
 TEST(BaseDir, IsTheProgramsFolderWithADelimiter) {

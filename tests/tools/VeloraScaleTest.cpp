@@ -18,14 +18,16 @@ ToolRun veloraScale(const QStringList& args, const QByteArray& input = {}) {
     p.write(input);
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
 }  // namespace
 
 TEST(VeloraScaleTest, RunsKgbulOverEveryLine) {
-    const ToolRun r = veloraScale({"test", EXAMPLE_SCALES_DIR "/streaming.pas"},
-                              "ST,GS,+001.250kg\r\nUS,GS,+001.000kg\n\nST,NT,-000.120kg\nST,GS,+000.000kg");
+    const ToolRun r =
+        veloraScale({"test", EXAMPLE_SCALES_DIR "/streaming.pas"},
+                    "ST,GS,+001.250kg\r\nUS,GS,+001.000kg\n\nST,NT,-000.120kg\nST,GS,+000.000kg");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "1.25\n-99999\n-99999\n-0.12\n0\n");
     EXPECT_EQ(r.err, "");

@@ -7,7 +7,9 @@
 
 namespace {
 
-void printError(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
 
 // The line as the serial link delivers it: one character per byte, without its line end.
 QString lineText(QByteArray bytes) {
@@ -47,12 +49,15 @@ int testCommand(const QStringList& args) {
     }
     if (!host.Script().hasFunction("KGBUL"))
         printError(QString("velora-scale: warning: %1 declares no function KGBUL, so the terminal "
-                           "would show no weight").arg(script));
+                           "would show no weight")
+                       .arg(script));
     QFile input;
-    const bool opened = args.size() == 2 ? (input.setFileName(args[1]), input.open(QIODevice::ReadOnly))
-                                         : input.open(stdin, QIODevice::ReadOnly);
+    const bool opened = args.size() == 2
+                            ? (input.setFileName(args[1]), input.open(QIODevice::ReadOnly))
+                            : input.open(stdin, QIODevice::ReadOnly);
     if (!opened) {
-        printError(QString("velora-scale: cannot read %1: %2").arg(args.value(1), input.errorString()));
+        printError(
+            QString("velora-scale: cannot read %1: %2").arg(args.value(1), input.errorString()));
         return 1;
     }
     for (QByteArray raw = input.readLine(); !raw.isEmpty(); raw = input.readLine()) {
