@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "settings/vlTools.h"
+
 namespace {
 const QString kFindNumberDeclaration = QStringLiteral("Function FindNumber(S: String): Real");
 }
@@ -38,4 +40,36 @@ double TNVKTeraziScript::FindNumber(const QString& S) {
     double value = 0;
     if (!X.empty()) std::from_chars(X.data(), X.data() + X.size(), value);
     return value;
+}
+
+TNVKTerazi::TNVKTerazi() : FTeraziScript(std::make_unique<TNVKTeraziScript>()) {}
+
+// The port stops first, so the script is never freed under a running line.
+TNVKTerazi::~TNVKTerazi() {
+    close();
+}
+
+void TNVKTerazi::loadScript(const QString& F) {
+    FTeraziScript->LoadFromFile(F);
+}
+
+void TNVKTerazi::FindKG(const QString& Str) {
+    if (!FTeraziScript) return;
+    setKG(FTeraziScript->call(QStringLiteral("KGBUL"), {Value(Str)}).toDouble());
+}
+
+void TNVKTerazi::setParserStopped(bool stopped) {
+    if (stopped)
+        FTeraziScript->Script().interrupt();
+    else
+        FTeraziScript->Script().resume();
+}
+
+void ConfigureTerazi(TNVKTerazi& terazi, TBaseReaderWriter& settings) {
+    const int dataBit = settings.ReadInteger("TERAZI", "DATABIT", 8);
+    const int stopBit = settings.ReadInteger("TERAZI", "STOPBIT", 1);
+    const int baudRate = settings.ReadInteger("TERAZI", "BAUDRATE", 9600);
+    const QString port = settings.ReadString("TERAZI", "PORT", "COM4");
+    terazi.setComData(port, baudRate, dataBit, stopBit, 0, 0);
+    terazi.loadScript(settings.ReadString("TERAZI", "SCRIPTFILENAME", ""));
 }
