@@ -39,6 +39,8 @@ public:
     // The only way the weight changes: -99999 (no weight) and the current weight change nothing.
     void setKG(double R);
     double KG() const { return FKG.load(std::memory_order_relaxed); }
+    // False before Open, after close, and once an unplugged device has closed the port.
+    bool isOpen() const { return FComPort->isOpen(); }
 
     TOnKGChanged OnKGChanged;
     TOnReadString OnReadString;

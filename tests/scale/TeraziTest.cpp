@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <condition_variable>
-#include <mutex>
+#include <QThread>
 
 #include "platform/Exception.h"
 #include "scale/nvkTerazi.h"
 #include "support/Printers.h"
 #include "support/Pty.h"
 #include "support/TestFolder.h"
+#include "support/WeightRecorder.h"
 
 namespace {
 
@@ -16,45 +16,10 @@ using velora::serial::FlowControl;
 using velora::serial::Parity;
 using velora::serial::StopBits;
 
-// What a reader reports from its port thread, waited for by the test.
-class Recorder {
-public:
-    void attach(TTerazi& t) {
-        t.OnReadString = [this](QString& s) { push(lines_, s); };
-        t.OnKGChanged = [this](double kg) { push(weights_, kg); };
-    }
-    // The next n lines seen by the reader (waiting for them), then every weight reported so far.
-    QStringList lines(size_t n) { return take(lines_, n); }
-    std::vector<double> weights(size_t n) { return take(weights_, n); }
-    std::vector<double> weightsSoFar() {
-        std::lock_guard lock(mutex_);
-        return std::exchange(weights_, {});
-    }
-
-private:
-    std::mutex mutex_;  // guards lines_ and weights_, filled by the port thread
-    std::condition_variable changed_;
-    QStringList lines_;
-    std::vector<double> weights_;
-
-    template <class List, class T>
-    void push(List& list, const T& v) {
-        std::lock_guard lock(mutex_);
-        list.push_back(v);
-        changed_.notify_all();
-    }
-    template <class List>
-    List take(List& list, size_t n) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, std::chrono::seconds(10), [&] { return size_t(list.size()) >= n; });
-        return std::exchange(list, {});
-    }
-};
-
 struct TeraziTest : testing::Test {
     TestFolder folder;
     Pty pty;
-    Recorder rec;
+    WeightRecorder rec;
 
     std::unique_ptr<TNVKTerazi> reader(const QByteArray& script) {
         auto t = std::make_unique<TNVKTerazi>();
@@ -225,7 +190,9 @@ TEST_F(TeraziTest, AnUnpluggedScaleStopsTheReaderQuietly) {
     pty.write("3\r\n");
     EXPECT_EQ(rec.weights(1), std::vector<double>{3});
     pty.hangUp();
-    t->close();  // returns: nothing hangs on the failed device
+    for (int i = 0; i < 1000 && t->isOpen(); ++i) QThread::msleep(10);
+    EXPECT_FALSE(t->isOpen());  // closed by itself, so its thread does not spin on the dead line
+    t->close();
     EXPECT_EQ(t->KG(), 3);
 }
 

@@ -9,12 +9,13 @@
 #include <cstdlib>
 
 Pty::Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    master_ =
+        posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);  // not inherited by tools the test starts
     EXPECT_GE(master_, 0);
     EXPECT_EQ(grantpt(master_), 0);
     EXPECT_EQ(unlockpt(master_), 0);
     path_ = QString::fromLocal8Bit(ptsname(master_));
-    holder_ = ::open(path_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    holder_ = ::open(path_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios raw{};
     tcgetattr(holder_, &raw);
     cfmakeraw(&raw);  // bytes pass as they are: no CR to LF, no echo
