@@ -1,0 +1,195 @@
+#include "feed/teraziReader.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "feed/JsonTable.h"
+#include "localdb/DBTools.h"
+#include "platform/Exception.h"
+
+// How one local table takes the staged rows.
+struct TVLTeraziReader::TableUpdate {
+    QString insertText;
+    QStringList params;
+    std::function<QVariantList(const TDataSet&)> slot;        // the parameter values of a row
+    std::function<QString(const TDataSet&)> deleteStatement;  // empty: the row cannot be stored
+    std::function<QString(const TDataSet&)> statusName;       // the row's part of a progress text
+    QString firstPrefix, progressPrefix;
+};
+
+namespace {
+
+QString text(const TDataSet& ds, const char* name) {
+    return ds.FieldByName(name).AsString();
+}
+QVariant number(const TDataSet& ds, const char* name) {
+    return ds.FieldByName(name).AsFloat();
+}
+QVariant whole(const TDataSet& ds, const char* name) {
+    return int(ds.FieldByName(name).AsInteger());
+}
+
+TDataSet createStokTable() {
+    return StagingTable({{"ID", ftInteger, 0},
+                         {"STOKKODU", ftWideString, 50},
+                         {"CINSI", ftWideString, 150},
+                         {"GRUPKODU", ftWideString, 50},
+                         {"OK1", ftWideString, 50},
+                         {"OK2", ftWideString, 50},
+                         {"OK3", ftWideString, 50},
+                         {"OK4", ftWideString, 50},
+                         {"OK5", ftWideString, 50},
+                         {"SATKDV", ftFloat, 0},
+                         {"ALKDV", ftFloat, 0},
+                         {"SATF", ftFloat, 0},
+                         {"ALF", ftFloat, 0},
+                         {"RESIM", ftBlob, 0}});
+}
+
+TDataSet createBirimTable() {
+    return StagingTable({{"ID", ftInteger, 0},
+                         {"BIRIMID", ftInteger, 0},
+                         {"STOKID", ftInteger, 0},
+                         {"BIRIMADI", ftWideString, 10}});
+}
+
+TDataSet createBarkodTable() {
+    return StagingTable({{"ID", ftInteger, 0},
+                         {"STOKID", ftInteger, 0},
+                         {"BIRIMID", ftInteger, 0},
+                         {"BARCODE", ftWideString, 20}});
+}
+
+}  // namespace
+
+TVLTeraziReader::~TVLTeraziReader() {
+    stop();
+}
+
+QByteArray TVLTeraziReader::ImageToRaw(const TField& field) {
+    const QByteArray bytes = field.AsBytes();
+    return bytes.isNull() ? QByteArray("", 0) : bytes;  // zero bytes, not no value
+}
+
+void TVLTeraziReader::status(const QString& text) {
+    if (OnStatus) OnStatus(this, text);
+}
+
+void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
+    QMutexLocker lock(&importMutex_);
+    struct Release {
+        TBaseDataModule& dm;
+        ~Release() { dm.releaseThreadConnection(); }
+    } release{dataModule_};
+    status(QStringLiteral("VERİ ALMA BAŞLIYOR"));
+    TDataSet stok = createStokTable(), birim = createBirimTable(), barkod = createBarkodTable();
+    ConvertArray(J, "STOKLAR", stok);
+    ConvertArray(J, "BIRIMLER", birim);
+    ConvertArray(J, "BARKODLAR", barkod);
+
+    // A stock row without an ID, or a unit without its stock, cannot be found again: skipped.
+    update(stok,
+           {"INSERT INTO TBLSTOKLAR(\r\n   ID, STOKKODU,  CINSI, GRUPKODU, OK1, OK2, OK3, OK4, "
+            "OK5, \r\n   "
+            "SATKDV, ALKDV, SATISFIYATI, ALISFIYATI, RESIM) \r\n VALUES(\r\n   :ID, :STOKKODU, "
+            ":CINSI, "
+            ":GRUPKODU, :OK1, :OK2, :OK3, :OK4, :OK5, \r\n   :SATKDV, :ALKDV, :SATISFIYATI, "
+            ":ALISFIYATI, :RESIM) ",
+            {"ID", "STOKKODU", "CINSI", "GRUPKODU", "OK1", "OK2", "OK3", "OK4", "OK5", "SATKDV",
+             "ALKDV", "SATISFIYATI", "ALISFIYATI", "RESIM"},
+            [](const TDataSet& ds) {
+                return QVariantList{whole(ds, "ID"),     text(ds, "STOKKODU"),
+                                    text(ds, "CINSI"),   text(ds, "GRUPKODU"),
+                                    text(ds, "OK1"),     text(ds, "OK2"),
+                                    text(ds, "OK3"),     text(ds, "OK4"),
+                                    text(ds, "OK5"),     number(ds, "SATKDV"),
+                                    number(ds, "ALKDV"), number(ds, "SATF"),
+                                    number(ds, "ALF"),   ImageToRaw(ds.FieldByName("RESIM"))};
+            },
+            [](const TDataSet& ds) {
+                const TField id = ds.FieldByName("ID");
+                return id.IsNull()
+                           ? QString()
+                           : "DELETE FROM TBLSTOKLAR WHERE ID = " + QString::number(id.AsInteger());
+            },
+            [](const TDataSet& ds) { return text(ds, "STOKKODU") + " - " + text(ds, "CINSI"); },
+            QStringLiteral("STOKLAR GÜNCELLENİYOR "),
+            QStringLiteral("STOKLAR GÜNCELLENİYOR ")});
+    update(
+        birim,
+        {"INSERT INTO TBLBIRIMLER(\r\n   ID, STOKID, BIRIMADI) \r\n VALUES(\r\n   :ID, :STOKID, "
+         ":BIRIMADI) ",
+         {"ID", "STOKID", "BIRIMADI"},
+         [](const TDataSet& ds) {
+             return QVariantList{whole(ds, "BIRIMID"), whole(ds, "STOKID"), text(ds, "BIRIMADI")};
+         },
+         [](const TDataSet& ds) {
+             const TField stokId = ds.FieldByName("STOKID");
+             return stokId.IsNull() ? QString()
+                                    : "DELETE FROM TBLBIRIMLER WHERE  STOKID = " +
+                                          QString::number(stokId.AsInteger()) + " AND " +
+                                          " BIRIMADI = " + QuotedSQL(text(ds, "BIRIMADI"));
+         },
+         [](const TDataSet& ds) { return text(ds, "BIRIMADI") + " - "; },
+         QStringLiteral("BİRİMLER GÜNCELLENİYOR "),
+         QStringLiteral("BIRIMLER GÜNCELLENİYOR ")});
+    update(barkod,
+           {"INSERT INTO TBLBARKOD(\r\n   STOKID, BIRIMID, BARKOD) \r\n VALUES(\r\n   :STOKID, "
+            ":BIRIMID, :BARKOD) ",
+            {"STOKID", "BIRIMID", "BARKOD"},
+            [](const TDataSet& ds) {
+                return QVariantList{whole(ds, "STOKID"), whole(ds, "BIRIMID"), text(ds, "BARCODE")};
+            },
+            [](const TDataSet& ds) {
+                return "DELETE FROM TBLBARKOD WHERE  BARKOD = " + QuotedSQL(text(ds, "BARCODE"));
+            },
+            [](const TDataSet& ds) { return text(ds, "BARCODE") + " - "; },
+            QStringLiteral("BARKOD GÜNCELLENİYOR "),
+            QStringLiteral("BARKODLAR GÜNCELLENİYOR ")});
+    if (OnFinish) OnFinish(this);
+}
+
+void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
+    const int N = DS.RecordCount();
+    auto progress = [&](const QString& prefix) {
+        const int R = DS.Eof() ? 0 : DS.RecNo() + 1;
+        status(prefix + table.statusName(DS) + " ( " + QString::number(R) + " / " +
+               QString::number(N) + " )");
+    };
+    DS.First();
+    DS.MoveBy(N - 1);  // after the conversion the table stands on its last row
+    progress(table.firstPrefix);
+
+    std::vector<QVariantList> columns(size_t(table.params.size()));
+    QSqlDatabase db = dataModule_.conn();
+    db.transaction();
+    try {
+        DS.First();
+        for (int R = 1; R <= N; ++R, DS.Next()) {
+            if (R % 1024 == 0) progress(table.progressPrefix);
+            const QString deleteStatement = table.deleteStatement(DS);
+            if (deleteStatement.isEmpty()) continue;
+            dataModule_.ExecQuery(deleteStatement, false);
+            const QVariantList values = table.slot(DS);
+            for (size_t i = 0; i < columns.size(); ++i) columns[i].append(values[int(i)]);
+        }
+        DS.First();
+        DS.MoveBy(N - 1);
+        progress(table.progressPrefix);
+        if (!columns.empty() && !columns[0].isEmpty()) {
+            QSqlQuery insert(db);
+            if (!insert.prepare(table.insertText))
+                throw velora::Exception(insert.lastError().databaseText());
+            for (size_t i = 0; i < columns.size(); ++i)
+                insert.bindValue(':' + table.params[int(i)], columns[i]);
+            if (!insert.execBatch()) {
+                const QSqlError e = insert.lastError();
+                throw velora::Exception(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+            }
+        }
+        if (!db.commit()) throw velora::Exception(db.lastError().text());
+    } catch (...) {
+        db.rollback();  // the table keeps the rows it had
+        throw;
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QMutex>
+
+#include "feed/vlJSOnReader.h"
+#include "localdb/BaseDataMod.h"
+
+// A progress text of the import.
+using TReadStatus = std::function<void(void* Sender, const QString& Status)>;
+
+// The catalogue import: a message's "STOKLAR", "BIRIMLER" and "BARKODLAR" arrays become staging
+// tables, then replace the local rows they name, table by table: per-row deletes by key and one
+// batched insert, committed together, so a failed insert leaves the table as it was.
+//
+// Threads: runs on the connection's thread with that thread's own database connection; two
+// messages arriving at once are imported one after the other. OnStatus and OnFinish fire there.
+class TVLTeraziReader : public TVLJSOnReader {
+public:
+    explicit TVLTeraziReader(TBaseDataModule& dataModule) : dataModule_(dataModule) {}
+    ~TVLTeraziReader() override;
+
+    TNotifyEvent OnFinish;
+    TReadStatus OnStatus;
+
+    void processJSON(const rapidjson::Value& J) override;
+
+    // A picture's bytes: the whole field, zero bytes for none.
+    static QByteArray ImageToRaw(const TField& field);
+
+private:
+    TBaseDataModule& dataModule_;
+    QMutex importMutex_;  // one import at a time; held for the whole of one
+
+    struct TableUpdate;
+    void update(TDataSet& DS, const TableUpdate& table);
+    void status(const QString& text);
+};
