@@ -147,13 +147,17 @@ void TVLDataReader::accept(qintptr socket) {
     live.thread = std::thread([this, &live] { serve(live); });
 }
 
-void TVLDataReader::serve(Live& live) {
-    Connection connection(live.socket);
+void TVLDataReader::serveSocket(int socket) {
+    Connection connection(socket);
     try {
         for (;;) ExecuteSocket(connection);
     } catch (...) {
         // Whatever ends a connection ends only that one: nothing is shown, the listener goes on.
     }
+}
+
+void TVLDataReader::serve(Live& live) {
+    serveSocket(live.socket);
     QMutexLocker lock(&mutex_);
     ::close(live.socket);
     live.socket = -1;

@@ -38,6 +38,9 @@ public:
     // The payload of a message, received whole.
     virtual void processStream(const QByteArray& M);
 
+    // Serves a connected socket until its connection ends; the socket stays open.
+    void serveSocket(int socket);
+
     // One connection, read with blocking calls on its own thread.
     class Connection;
     // One command line of a connection: "SENDDATA" runs readData, anything else is ignored.

@@ -66,6 +66,15 @@ TVLTeraziReader::~TVLTeraziReader() {
     stop();
 }
 
+void TVLTeraziReader::ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim, TDataSet& barkod) {
+    stok = createStokTable();
+    birim = createBirimTable();
+    barkod = createBarkodTable();
+    ConvertArray(J, "STOKLAR", stok);
+    ConvertArray(J, "BIRIMLER", birim);
+    ConvertArray(J, "BARKODLAR", barkod);
+}
+
 QByteArray TVLTeraziReader::ImageToRaw(const TField& field) {
     const QByteArray bytes = field.AsBytes();
     return bytes.isNull() ? QByteArray("", 0) : bytes;  // zero bytes, not no value
@@ -82,10 +91,8 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
         ~Release() { dm.releaseThreadConnection(); }
     } release{dataModule_};
     status(QStringLiteral("VERİ ALMA BAŞLIYOR"));
-    TDataSet stok = createStokTable(), birim = createBirimTable(), barkod = createBarkodTable();
-    ConvertArray(J, "STOKLAR", stok);
-    ConvertArray(J, "BIRIMLER", birim);
-    ConvertArray(J, "BARKODLAR", barkod);
+    TDataSet stok, birim, barkod;
+    ConvertMessage(J, stok, birim, barkod);
 
     // A stock row without an ID, or a unit without its stock, cannot be found again: skipped.
     update(stok,

@@ -24,6 +24,9 @@ public:
 
     void processJSON(const rapidjson::Value& J) override;
 
+    // The message's three arrays as staging tables; nothing is written.
+    static void ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim, TDataSet& barkod);
+
     // A picture's bytes: the whole field, zero bytes for none.
     static QByteArray ImageToRaw(const TField& field);
 

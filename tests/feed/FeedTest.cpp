@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QtEndian>
 #include <condition_variable>
 #include <mutex>
@@ -318,4 +321,30 @@ TEST_F(FeedTest, FailuresLeaveTheTablesAsTheyWere) {
     for (const Case& c : cases) EXPECT_FALSE(import(c.json)) << c.name;
     EXPECT_EQ(column("SELECT ID || CINSI FROM TBLSTOKLAR"), QStringList{"1before"});
     EXPECT_EQ(events.finishes, 0);
+}
+
+TEST_F(FeedTest, TheFeedToolsDeliverACatalogue) {
+    QProcess make;
+    make.setStandardOutputFile(folder.file("catalogue.json"));
+    make.start(VELORA_FEED, {"make", "--stock", "30", "--units", "40", "--barcodes", "50", "--pictures"});
+    ASSERT_TRUE(make.waitForFinished(30000));
+    ASSERT_EQ(make.exitCode(), 0);
+    QProcess send;
+    send.start(VELORA_FEED, {"send", "127.0.0.1", QString::number(reader->port()), folder.file("catalogue.json")});
+    while (send.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
+    EXPECT_EQ(send.readAllStandardOutput().trimmed(), QByteArray::number(QFileInfo(folder.file("catalogue.json")).size()));
+    ASSERT_TRUE(events.waitFinishes(1));
+    EXPECT_EQ(column("SELECT (SELECT COUNT(*) FROM TBLSTOKLAR) || '/' || (SELECT COUNT(*) FROM TBLBIRIMLER) || '/' || "
+                     "(SELECT COUNT(*) FROM TBLBARKOD) FROM RDB$DATABASE"),
+              QStringList{"30/40/50"});
+    TQuery q(&dm);
+    q.SQL.append("SELECT RESIM FROM TBLSTOKLAR WHERE ID = 10");
+    q.Open();
+    EXPECT_FALSE(QImage::fromData(q.FieldByName("RESIM").AsBytes()).isNull());  // a picture the grid can show
+
+    send.start(VELORA_FEED, {"send", "127.0.0.1", "1", folder.file("catalogue.json")});
+    ASSERT_TRUE(send.waitForFinished(30000));
+    EXPECT_EQ(send.exitCode(), 1);
+    EXPECT_TRUE(send.readAllStandardError().contains("cannot reach"));
 }
