@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+
+struct CatalogueSize {
+    int stock = 0, units = 0, barcodes = 0;
+    bool pictures = false;  // one stock row in ten gets a JPEG of about 20 kB
+};
+
+// A synthetic, realistic catalogue message as UTF-8 JSON text: Turkish product names and
+// groups, units such as KG and ADET, EAN-13 barcodes with their check digits.
+QByteArray makeCatalogue(const CatalogueSize& size);
