@@ -26,7 +26,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+double since(Clock::time_point t) {
+    return std::chrono::duration<double>(Clock::now() - t).count();
+}
 
 void send(quint16 port, const QByteArray& payload) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -38,7 +40,8 @@ void send(quint16 port, const QByteArray& payload) {
     char length[8];
     qToBigEndian<qint64>(payload.size(), length);
     const QByteArray bytes = "SENDDATA\r\n" + QByteArray(length, 8) + payload;
-    for (qsizetype done = 0; done < bytes.size();) done += ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), 0);
+    for (qsizetype done = 0; done < bytes.size();)
+        done += ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), 0);
     char receipt[8];
     ::recv(fd, receipt, 8, MSG_WAITALL);
     ::close(fd);
@@ -47,7 +50,8 @@ void send(quint16 port, const QByteArray& payload) {
 // The baseline: the same statements from ready values, one transaction per table.
 void baseline(TDataMod& dm, const TDataSet& stok, const TDataSet& birim, const TDataSet& barkod) {
     QSqlDatabase db = dm.conn();
-    auto table = [&](const TDataSet& ds, const QString& del, const QString& insert, int keyColumn, QList<int> columns) {
+    auto table = [&](const TDataSet& ds, const QString& del, const QString& insert, int keyColumn,
+                     QList<int> columns) {
         db.transaction();
         QSqlQuery d(db), ins(db);
         d.prepare(del);
@@ -56,18 +60,24 @@ void baseline(TDataMod& dm, const TDataSet& stok, const TDataSet& birim, const T
         for (const QVariantList& row : ds.Rows) {
             d.bindValue(0, row[keyColumn]);
             d.exec();
-            for (int i = 0; i < columns.size(); ++i) values[i].append(row[columns[i]].isNull() && ds.Fields[columns[i]].type == ftBlob ? QVariant(QByteArray("", 0)) : row[columns[i]]);
+            for (int i = 0; i < columns.size(); ++i)
+                values[i].append(row[columns[i]].isNull() && ds.Fields[columns[i]].type == ftBlob
+                                     ? QVariant(QByteArray("", 0))
+                                     : row[columns[i]]);
         }
         for (int i = 0; i < columns.size(); ++i) ins.bindValue(i, values[i]);
         ins.execBatch();
         db.commit();
     };
     table(stok, "DELETE FROM TBLSTOKLAR WHERE ID = ?",
-          "INSERT INTO TBLSTOKLAR(ID, STOKKODU, CINSI, GRUPKODU, OK1, OK2, OK3, OK4, OK5, SATKDV, ALKDV, SATISFIYATI, "
+          "INSERT INTO TBLSTOKLAR(ID, STOKKODU, CINSI, GRUPKODU, OK1, OK2, OK3, OK4, OK5, SATKDV, "
+          "ALKDV, SATISFIYATI, "
           "ALISFIYATI, RESIM) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});
-    table(birim, "DELETE FROM TBLBIRIMLER WHERE STOKID = ?", "INSERT INTO TBLBIRIMLER(ID, STOKID, BIRIMADI) VALUES(?, ?, ?)", 2, {1, 2, 3});
-    table(barkod, "DELETE FROM TBLBARKOD WHERE BARKOD = ?", "INSERT INTO TBLBARKOD(STOKID, BIRIMID, BARKOD) VALUES(?, ?, ?)", 3, {1, 2, 3});
+    table(birim, "DELETE FROM TBLBIRIMLER WHERE STOKID = ?",
+          "INSERT INTO TBLBIRIMLER(ID, STOKID, BIRIMADI) VALUES(?, ?, ?)", 2, {1, 2, 3});
+    table(barkod, "DELETE FROM TBLBARKOD WHERE BARKOD = ?",
+          "INSERT INTO TBLBARKOD(STOKID, BIRIMID, BARKOD) VALUES(?, ?, ?)", 3, {1, 2, 3});
 }
 
 }  // namespace
@@ -78,7 +88,8 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     ScopedBaseDir base(dir.path());
     const int scale = argc > 1 ? atoi(argv[1]) : 1;
-    const QByteArray message = "\xEF\xBB\xBF" + makeCatalogue({50000 / scale, 50000 / scale, 100000 / scale, true});
+    const QByteArray message =
+        "\xEF\xBB\xBF" + makeCatalogue({50000 / scale, 50000 / scale, 100000 / scale, true});
     const double kRows = (50000 + 50000 + 100000) / scale;
 
     double baselineSeconds = 0;
@@ -86,7 +97,8 @@ int main(int argc, char* argv[]) {
         TDataMod dm;
         dm.ConnectToDB(dir.filePath("baseline.fdb"));
         rapidjson::Document doc;
-        doc.Parse<rapidjson::kParseNumbersAsStringsFlag>(message.constData() + 3, size_t(message.size() - 3));
+        doc.Parse<rapidjson::kParseNumbersAsStringsFlag>(message.constData() + 3,
+                                                         size_t(message.size() - 3));
         TDataSet stok, birim, barkod;
         TVLTeraziReader::ConvertMessage(doc, stok, birim, barkod);
         const auto start = Clock::now();
@@ -117,9 +129,12 @@ int main(int argc, char* argv[]) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("message: %.1f MB\n", message.size() / 1e6);
-    std::printf("baseline (ready values)   %9.0f rows/s  (%.2f s)\n", kRows / baselineSeconds, baselineSeconds);
-    std::printf("import (send to OnFinish) %9.0f rows/s  (%.2f s)\n", kRows / importSeconds, importSeconds);
-    std::printf("import / baseline         %9.2f  (goal: at least 0.8)\n", baselineSeconds / importSeconds);
+    std::printf("baseline (ready values)   %9.0f rows/s  (%.2f s)\n", kRows / baselineSeconds,
+                baselineSeconds);
+    std::printf("import (send to OnFinish) %9.0f rows/s  (%.2f s)\n", kRows / importSeconds,
+                importSeconds);
+    std::printf("import / baseline         %9.2f  (goal: at least 0.8)\n",
+                baselineSeconds / importSeconds);
     std::printf("peak memory               %9.0f MB\n", usage.ru_maxrss / 1024.0);
     return 0;
 }

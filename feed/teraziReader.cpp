@@ -13,7 +13,11 @@ struct TVLTeraziReader::TableUpdate {
     QStringList params;
     std::function<QVariantList(const TDataSet&)> slot;        // the parameter values of a row
     std::function<QString(const TDataSet&)> deleteStatement;  // empty: the row cannot be stored
-    std::function<QString(const TDataSet&)> statusName;       // the row's part of a progress text
+    // The same delete prepared once, and its values for a row: the statement is compiled once
+    // instead of once per row, with the same effect and the same record of a failure.
+    QString deletePrepared;
+    std::function<QVariantList(const TDataSet&)> deleteValues;
+    std::function<QString(const TDataSet&)> statusName;  // the row's part of a progress text
     QString firstPrefix, progressPrefix;
 };
 
@@ -66,7 +70,8 @@ TVLTeraziReader::~TVLTeraziReader() {
     stop();
 }
 
-void TVLTeraziReader::ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim, TDataSet& barkod) {
+void TVLTeraziReader::ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim,
+                                     TDataSet& barkod) {
     stok = createStokTable();
     birim = createBirimTable();
     barkod = createBarkodTable();
@@ -119,6 +124,8 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
                            ? QString()
                            : "DELETE FROM TBLSTOKLAR WHERE ID = " + QString::number(id.AsInteger());
             },
+            "DELETE FROM TBLSTOKLAR WHERE ID = :ID",
+            [](const TDataSet& ds) { return QVariantList{whole(ds, "ID")}; },
             [](const TDataSet& ds) { return text(ds, "STOKKODU") + " - " + text(ds, "CINSI"); },
             QStringLiteral("STOKLAR GÜNCELLENİYOR "),
             QStringLiteral("STOKLAR GÜNCELLENİYOR ")});
@@ -137,6 +144,10 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
                                           QString::number(stokId.AsInteger()) + " AND " +
                                           " BIRIMADI = " + QuotedSQL(text(ds, "BIRIMADI"));
          },
+         "DELETE FROM TBLBIRIMLER WHERE  STOKID = :STOKID AND  BIRIMADI = :BIRIMADI",
+         [](const TDataSet& ds) {
+             return QVariantList{whole(ds, "STOKID"), text(ds, "BIRIMADI")};
+         },
          [](const TDataSet& ds) { return text(ds, "BIRIMADI") + " - "; },
          QStringLiteral("BİRİMLER GÜNCELLENİYOR "),
          QStringLiteral("BIRIMLER GÜNCELLENİYOR ")});
@@ -150,6 +161,8 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
             [](const TDataSet& ds) {
                 return "DELETE FROM TBLBARKOD WHERE  BARKOD = " + QuotedSQL(text(ds, "BARCODE"));
             },
+            "DELETE FROM TBLBARKOD WHERE  BARKOD = :BARKOD",
+            [](const TDataSet& ds) { return QVariantList{text(ds, "BARCODE")}; },
             [](const TDataSet& ds) { return text(ds, "BARCODE") + " - "; },
             QStringLiteral("BARKOD GÜNCELLENİYOR "),
             QStringLiteral("BARKODLAR GÜNCELLENİYOR ")});
@@ -171,12 +184,17 @@ void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
     QSqlDatabase db = dataModule_.conn();
     db.transaction();
     try {
+        QSqlQuery deletion(db);
+        if (!deletion.prepare(table.deletePrepared))
+            throw velora::Exception(deletion.lastError().databaseText());
         DS.First();
         for (int R = 1; R <= N; ++R, DS.Next()) {
             if (R % 1024 == 0) progress(table.progressPrefix);
             const QString deleteStatement = table.deleteStatement(DS);
             if (deleteStatement.isEmpty()) continue;
-            dataModule_.ExecQuery(deleteStatement, false);
+            const QVariantList keys = table.deleteValues(DS);
+            for (int i = 0; i < keys.size(); ++i) deletion.bindValue(i, keys[i]);
+            dataModule_.ExecQuery(deletion, deleteStatement);
             const QVariantList values = table.slot(DS);
             for (size_t i = 0; i < columns.size(); ++i) columns[i].append(values[int(i)]);
         }

@@ -141,6 +141,15 @@ void TBaseDataModule::ExecQuery(const QString& SQLStr, bool openExecute, TQuery*
     }
 }
 
+void TBaseDataModule::ExecQuery(QSqlQuery& prepared, const QString& SQLStr) {
+    if (prepared.exec()) return;
+    const QSqlError e = prepared.lastError();
+    const QString message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    keepFailed({"-- " + message, SQLStr}, QStringLiteral("Hatalı SQL Cümlesi"),
+               "SQL Cümlesinde Hata" + kCrLf + kCrLf + "SQL Dosyası " + BaseDir() +
+                   "HATALI.SQL Olarak Saklanacak" + kCrLf + kCrLf + "Hata:" + message);
+}
+
 // The failed statement goes to the error hook and to HATALI.SQL, replacing the last one.
 void TBaseDataModule::keepFailed(const QStringList& items, const QString& caption,
                                  const QString& text) {

@@ -46,6 +46,9 @@ public:
     // openExecute: as openQuery. Otherwise runs the statement directly; a failure is kept in
     // HATALI.SQL and dropped.
     virtual void ExecQuery(const QString& SQLStr, bool openExecute, TQuery* AQuery = nullptr);
+    // ExecQuery's execute form for a statement prepared once and run with new values, row after
+    // row; SQLStr is the statement with those values written in, as HATALI.SQL keeps it.
+    void ExecQuery(QSqlQuery& prepared, const QString& SQLStr);
 
     std::unique_ptr<TQuery> CreateQ();
     void closeQ(TQuery* Q = nullptr);
