@@ -43,6 +43,10 @@ void CreateFirebirdDatabase(const QString& path, const QString& user, const QStr
     isc_detach_database(status, &db);
 }
 
+void ShutdownFirebird() {
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
 TfireBirdDM::TfireBirdDM() {
     FDBName.clear();
 }

@@ -22,6 +22,9 @@ protected:
     QString FDBName;
 };
 
+// Stops the embedded engine's threads; for the end of a process, after every module is gone.
+void ShutdownFirebird();
+
 // Creates an empty Firebird database file (page size 4096, Windows-1254 texts); the Qt driver
 // cannot. Throws with the engine's message.
 void CreateFirebirdDatabase(const QString& path, const QString& user, const QString& password);

@@ -17,6 +17,7 @@
 #include "feed/teraziReader.h"
 #include "localdb/DM.h"
 #include "settings/vlTools.h"
+#include "support/FirebirdEnvironment.h"
 #include "support/Printers.h"
 #include "support/TestFolder.h"
 
@@ -326,22 +327,28 @@ TEST_F(FeedTest, FailuresLeaveTheTablesAsTheyWere) {
 TEST_F(FeedTest, TheFeedToolsDeliverACatalogue) {
     QProcess make;
     make.setStandardOutputFile(folder.file("catalogue.json"));
-    make.start(VELORA_FEED, {"make", "--stock", "30", "--units", "40", "--barcodes", "50", "--pictures"});
+    make.start(VELORA_FEED,
+               {"make", "--stock", "30", "--units", "40", "--barcodes", "50", "--pictures"});
     ASSERT_TRUE(make.waitForFinished(30000));
     ASSERT_EQ(make.exitCode(), 0);
     QProcess send;
-    send.start(VELORA_FEED, {"send", "127.0.0.1", QString::number(reader->port()), folder.file("catalogue.json")});
-    while (send.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    send.start(VELORA_FEED, {"send", "127.0.0.1", QString::number(reader->port()),
+                             folder.file("catalogue.json")});
+    while (send.state() != QProcess::NotRunning)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(send.exitCode(), 0) << send.readAllStandardError().toStdString();
-    EXPECT_EQ(send.readAllStandardOutput().trimmed(), QByteArray::number(QFileInfo(folder.file("catalogue.json")).size()));
+    EXPECT_EQ(send.readAllStandardOutput().trimmed(),
+              QByteArray::number(QFileInfo(folder.file("catalogue.json")).size()));
     ASSERT_TRUE(events.waitFinishes(1));
-    EXPECT_EQ(column("SELECT (SELECT COUNT(*) FROM TBLSTOKLAR) || '/' || (SELECT COUNT(*) FROM TBLBIRIMLER) || '/' || "
+    EXPECT_EQ(column("SELECT (SELECT COUNT(*) FROM TBLSTOKLAR) || '/' || (SELECT COUNT(*) FROM "
+                     "TBLBIRIMLER) || '/' || "
                      "(SELECT COUNT(*) FROM TBLBARKOD) FROM RDB$DATABASE"),
               QStringList{"30/40/50"});
     TQuery q(&dm);
     q.SQL.append("SELECT RESIM FROM TBLSTOKLAR WHERE ID = 10");
     q.Open();
-    EXPECT_FALSE(QImage::fromData(q.FieldByName("RESIM").AsBytes()).isNull());  // a picture the grid can show
+    EXPECT_FALSE(QImage::fromData(q.FieldByName("RESIM").AsBytes())
+                     .isNull());  // a picture the grid can show
 
     send.start(VELORA_FEED, {"send", "127.0.0.1", "1", folder.file("catalogue.json")});
     ASSERT_TRUE(send.waitForFinished(30000));

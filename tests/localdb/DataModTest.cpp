@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "settings/Tools.h"
 #include "settings/vlTools.h"
+#include "support/FirebirdEnvironment.h"
 #include "support/Printers.h"
 #include "support/TestFolder.h"
 
