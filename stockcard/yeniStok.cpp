@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -280,9 +281,10 @@ QSqlDatabase TyeniStokForm::conn() {
     return db;
 }
 
-void TyeniStokForm::run(const QString& sql) {
+QSqlQuery TyeniStokForm::query(const QString& sql) {
     QSqlQuery q(conn());
     if (!q.exec(sql)) throw velora::Exception(q.lastError().text());
+    return q;
 }
 
 void TyeniStokForm::showEvent(QShowEvent* event) {
@@ -316,36 +318,12 @@ void TyeniStokForm::showCard() {
 void TyeniStokForm::FormShow() {
     conn();
     showCard();
-    QSqlQuery q(conn());
-    if (!q.exec(yeniStokSQL::Lists())) throw velora::Exception(q.lastError().text());
+    const QHash<int, QComboBox*> lists = {{98, grup}, {97, birim}, {99, altgrup}, {1, ok1},
+                                          {2, ok2},   {3, ok3},    {4, ok4},      {5, ok5}};
+    QSqlQuery q = query(yeniStokSQL::Lists());
     while (q.next()) {
         const QString kod = q.value(0).isNull() ? QString() : q.value(0).toString();
-        switch (q.value(1).toInt()) {
-            case 98:
-                grup->addItem(kod);
-                break;
-            case 97:
-                birim->addItem(kod);
-                break;
-            case 99:
-                altgrup->addItem(kod);
-                break;
-            case 1:
-                ok1->addItem(kod);
-                break;
-            case 2:
-                ok2->addItem(kod);
-                break;
-            case 3:
-                ok3->addItem(kod);
-                break;
-            case 4:
-                ok4->addItem(kod);
-                break;
-            case 5:
-                ok5->addItem(kod);
-                break;
-        }
+        if (QComboBox* list = lists.value(q.value(1).toInt())) list->addItem(kod);
     }
     for (QComboBox* list : {grup, birim, altgrup, ok1, ok2, ok3, ok4, ok5})
         if (list->count() > 0) list->setCurrentIndex(0);
@@ -419,7 +397,7 @@ void TyeniStokForm::BitBtn2Click() {
 }
 
 void TyeniStokForm::addNewStok(const TStokKart& C) {
-    run(yeniStokSQL::AddNewStok(C));
+    query(yeniStokSQL::AddNewStok(C));
 }
 
 void TyeniStokForm::editStok(const TStokKart& C) {
@@ -432,5 +410,5 @@ void TyeniStokForm::editStok(const TStokKart& C) {
         SK = q.value("STOK").toInt();
         BK = q.value("BIRIM").toInt();
     }
-    if (SK >= 0 && BK >= 0) run(yeniStokSQL::EditStok(SK, BK, C));
+    if (SK >= 0 && BK >= 0) query(yeniStokSQL::EditStok(SK, BK, C));
 }

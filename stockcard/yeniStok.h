@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -73,7 +74,7 @@ protected:
 private:
     QString connectionName_;
     QSqlDatabase conn();
-    void run(const QString& sql);
+    QSqlQuery query(const QString& sql);  // executed, or raising with the server's text
     void guarded(const std::function<void()>& handler);
     void showCard();
 };
