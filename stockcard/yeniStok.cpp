@@ -84,26 +84,11 @@ QString AddNewStok(const TStokKart& C) {
                               flag(C.FKDVDahil),
                               "@BK",
                               "@SK"};
-    const QStringList unit = {cut(C.FBarkod, 40),
-                              cut(C.FBirimAdi, 16),
-                              "1",
-                              "0",
-                              "0",
-                              "0",
-                              Price(C.FSatisFiyati),
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0",
-                              "0"};
+    // BARKOD, BIRIMADI, CARPAN, EN, BOY, YUKSEKLIK, SATISFIYATI1, then thirteen zero prices.
+    const QStringList unit =
+        QStringList{cut(C.FBarkod, 40),   cut(C.FBirimAdi, 16), "1", "0", "0", "0",
+                    Price(C.FSatisFiyati)} +
+        QStringList(13, QStringLiteral("0"));
     return "Declare @SK Int, @BK Int" + kCrLf +  //
            "Set @SK = ISNULL((Select MAX(KARTNO) FROM TBLSTOKLAR), 0) + 1" + kCrLf +
            "Set @BK = ISNULL((Select MAX(KARTNO) FROM TBLBIRIMLEREX), 0) + 1" + kCrLf +
