@@ -16,9 +16,11 @@ QString TVLJSOnReader::decode(const QByteArray& bytes) {
 
 void TVLJSOnReader::processStream(const QByteArray& M) {
     if (M.isEmpty()) return;
-    const QByteArray utf8 = decode(M).toUtf8();
+    // UTF-8 is parsed as it came; other encodings are turned into UTF-8 first. The parser works
+    // in place, so the tree's texts stay in this one buffer instead of being copied again.
+    QByteArray utf8 = M.startsWith("\xEF\xBB\xBF") ? M.mid(3) : decode(M).toUtf8();
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseNumbersAsStringsFlag>(utf8.constData(), size_t(utf8.size()));
+    document.ParseInsitu<rapidjson::kParseNumbersAsStringsFlag>(utf8.data());
     if (document.HasParseError() || !document.IsObject())
         throw velora::Exception(QStringLiteral("The catalogue message is not a JSON object."));
     processJSON(document);
