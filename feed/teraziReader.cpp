@@ -186,7 +186,7 @@ void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
     try {
         QSqlQuery deletion(db);
         if (!deletion.prepare(table.deletePrepared))
-            throw velora::Exception(deletion.lastError().databaseText());
+            throw velora::Exception(ErrorText(deletion.lastError()));
         DS.First();
         for (int R = 1; R <= N; ++R, DS.Next()) {
             if (R % 1024 == 0) progress(table.progressPrefix);
@@ -204,15 +204,12 @@ void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
         if (!columns.empty() && !columns[0].isEmpty()) {
             QSqlQuery insert(db);
             if (!insert.prepare(table.insertText))
-                throw velora::Exception(insert.lastError().databaseText());
+                throw velora::Exception(ErrorText(insert.lastError()));
             for (size_t i = 0; i < columns.size(); ++i)
                 insert.bindValue(':' + table.params[int(i)], columns[i]);
-            if (!insert.execBatch()) {
-                const QSqlError e = insert.lastError();
-                throw velora::Exception(e.databaseText().isEmpty() ? e.text() : e.databaseText());
-            }
+            if (!insert.execBatch()) throw velora::Exception(ErrorText(insert.lastError()));
         }
-        if (!db.commit()) throw velora::Exception(db.lastError().text());
+        if (!db.commit()) throw velora::Exception(ErrorText(db.lastError()));
     } catch (...) {
         db.rollback();  // the table keeps the rows it had
         throw;

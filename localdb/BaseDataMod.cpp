@@ -25,6 +25,10 @@ QString uniqueName(const void* owner, const char* what) {
 
 }  // namespace
 
+QString ErrorText(const QSqlError& e) {
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
 TBaseDataModule::TBaseDataModule() : tempQuery(this), thread_(QThread::currentThread()) {}
 
 TBaseDataModule::~TBaseDataModule() {
@@ -39,7 +43,7 @@ QSqlDatabase TBaseDataModule::conn() {
         QSqlDatabase copy = QSqlDatabase::cloneDatabase(connectionName_, name);
         if (!copy.open())
             throw velora::Exception(QStringLiteral("Cannot open the database %1: %2")
-                                        .arg(copy.databaseName(), copy.lastError().databaseText()));
+                                        .arg(copy.databaseName(), ErrorText(copy.lastError())));
         QMutexLocker lock(&mutex_);
         threadConnections_.append(name);
     }
@@ -67,8 +71,7 @@ void TBaseDataModule::connect(const QString& driver,
     QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
     configure(db);
     if (!db.open()) {
-        const QString why = db.lastError().databaseText().isEmpty() ? db.lastError().text()
-                                                                    : db.lastError().databaseText();
+        const QString why = ErrorText(db.lastError());
         const QString file = db.databaseName();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
@@ -99,10 +102,7 @@ bool TBaseDataModule::IndexExists(const QString&) {
 
 void TBaseDataModule::Execute(const QString& sql) {
     QSqlQuery q(conn());
-    if (!q.exec(sql)) {
-        const QSqlError e = q.lastError();
-        throw velora::Exception(e.databaseText().isEmpty() ? e.text() : e.databaseText());
-    }
+    if (!q.exec(sql)) throw velora::Exception(ErrorText(q.lastError()));
 }
 
 void TBaseDataModule::openQuery(const QString& SQL, TQuery* Qry) {
@@ -112,9 +112,6 @@ void TBaseDataModule::openQuery(const QString& SQL, TQuery* Qry) {
 void TBaseDataModule::ExecQuery(const QString& SQLStr, bool openExecute, TQuery* AQuery) {
     TQuery* q = AQuery ? AQuery : &tempQuery;
     if (!q->Connection) q->Connection = this;
-    const QString path = BaseDir() + "HATALI.SQL";
-    const QString about = "SQL Cümlesinde Hata" + kCrLf + kCrLf + "SQL Dosyası " + path +
-                          " Olarak Saklanacak" + kCrLf + kCrLf + "Hata:";
     if (openExecute) {
         q->Close();
         q->SQL.clear();
@@ -126,8 +123,7 @@ void TBaseDataModule::ExecQuery(const QString& SQLStr, bool openExecute, TQuery*
         } catch (const velora::Exception& e) {
             conn().rollback();  // nothing to undo under automatic commit, but an open transaction
                                 // ends
-            keepFailed({SQLStr}, QStringLiteral("Hatalı SQL Cümlesi"),
-                       SQLStr + kCrLf + kCrLf + about + e.message());
+            keepFailed({SQLStr}, SQLStr + kCrLf + kCrLf, e.message());
             throw;
         }
         return;
@@ -136,27 +132,26 @@ void TBaseDataModule::ExecQuery(const QString& SQLStr, bool openExecute, TQuery*
         if (FServerType == sserverType::ssMSSQL) Execute(QStringLiteral("Set DateFormat DMY"));
         Execute(SQLStr);
     } catch (const velora::Exception& e) {
-        keepFailed({"-- " + e.message(), SQLStr}, QStringLiteral("Hatalı SQL Cümlesi"),
-                   about + e.message());
+        keepFailed({"-- " + e.message(), SQLStr}, QString(), e.message());
     }
 }
 
 void TBaseDataModule::ExecQuery(QSqlQuery& prepared, const QString& SQLStr) {
     if (prepared.exec()) return;
-    const QSqlError e = prepared.lastError();
-    const QString message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    keepFailed({"-- " + message, SQLStr}, QStringLiteral("Hatalı SQL Cümlesi"),
-               "SQL Cümlesinde Hata" + kCrLf + kCrLf + "SQL Dosyası " + BaseDir() +
-                   "HATALI.SQL Olarak Saklanacak" + kCrLf + kCrLf + "Hata:" + message);
+    const QString message = ErrorText(prepared.lastError());
+    keepFailed({"-- " + message, SQLStr}, QString(), message);
 }
 
-// The failed statement goes to the error hook and to HATALI.SQL, replacing the last one.
-void TBaseDataModule::keepFailed(const QStringList& items, const QString& caption,
-                                 const QString& text) {
+// The failed statement goes to the error hook (the text begins with `lead`) and to HATALI.SQL,
+// replacing the last one.
+void TBaseDataModule::keepFailed(const QStringList& items, const QString& lead,
+                                 const QString& message) {
     QMutexLocker lock(&mutex_);
     tempQuery.Close();
     tempQuery.SQL = items;
-    Error(caption, text);
+    Error(QStringLiteral("Hatalı SQL Cümlesi"),
+          lead + "SQL Cümlesinde Hata" + kCrLf + kCrLf + "SQL Dosyası " + BaseDir() +
+              "HATALI.SQL Olarak Saklanacak" + kCrLf + kCrLf + "Hata:" + message);
     QString content;
     for (const QString& item : items) content += item + kCrLf;
     const QString path = velora::files::findIgnoringCase(BaseDir() + "HATALI.SQL");

@@ -9,6 +9,11 @@
 
 #include "localdb/Query.h"
 
+class QSqlError;
+
+// The server's own text of an error, or the driver's when the server gave none.
+QString ErrorText(const QSqlError& e);
+
 enum class sserverType { ssNone, ssMSSQL, ssMYSQL, ssSQLite, ssFirebird, ssPostgre };
 
 // The program's database connection and the helpers through which everything runs SQL: open a
@@ -82,5 +87,5 @@ private:
     mutable QMutex mutex_;  // guards threadConnections_, tempQuery and the HATALI.SQL file
     QStringList threadConnections_;
 
-    void keepFailed(const QStringList& items, const QString& caption, const QString& text);
+    void keepFailed(const QStringList& items, const QString& lead, const QString& message);
 };

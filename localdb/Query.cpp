@@ -59,8 +59,7 @@ TFieldType fieldType(const QSqlField& f) {
 }
 
 [[noreturn]] void fail(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    throw velora::Exception(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    throw velora::Exception(ErrorText(q.lastError()));
 }
 
 }  // namespace
