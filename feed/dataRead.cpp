@@ -112,12 +112,13 @@ TVLDataReader::~TVLDataReader() {
 }
 
 void TVLDataReader::stop() {
+    stopping_ = true;
     FTCPServer->close();
     {
         QMutexLocker lock(&mutex_);
         for (Live& live : connections_) ::shutdown(live.socket, SHUT_RDWR);  // wakes blocked reads
     }
-    // A connection still importing finishes its work before the reader can go.
+    // A connection still importing gives up at its next step (stopping()) before the reader goes.
     for (Live& live : connections_)
         if (live.thread.joinable()) live.thread.join();
     connections_.clear();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMutex>
 #include <QTcpServer>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -38,6 +39,9 @@ public:
     // The payload of a message, received whole.
     virtual void processStream(const QByteArray& M);
 
+    // Set once the reader stops: work still running on a connection gives up at its next step.
+    bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
+
     // Serves a connected socket until its connection ends; the socket stays open.
     void serveSocket(int socket);
 
@@ -56,6 +60,7 @@ protected:
 private:
     class Server;
     std::unique_ptr<Server> FTCPServer;
+    std::atomic<bool> stopping_{false};
     QMutex mutex_;  // guards connections_: the threads and their sockets
     struct Live {
         std::thread thread;

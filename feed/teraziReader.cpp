@@ -85,8 +85,32 @@ QByteArray TVLTeraziReader::ImageToRaw(const TField& field) {
     return bytes.isNull() ? QByteArray("", 0) : bytes;  // zero bytes, not no value
 }
 
+void TVLTeraziReader::clearEvents() {
+    QMutexLocker lock(&eventsMutex_);
+    OnStatus = nullptr;
+    OnFinish = nullptr;
+}
+
 void TVLTeraziReader::status(const QString& text) {
-    if (OnStatus) OnStatus(this, text);
+    TReadStatus event;
+    {
+        QMutexLocker lock(&eventsMutex_);
+        event = OnStatus;
+    }
+    if (event) event(this, text);
+}
+
+void TVLTeraziReader::finish() {
+    TNotifyEvent event;
+    {
+        QMutexLocker lock(&eventsMutex_);
+        event = OnFinish;
+    }
+    if (event) event(this);
+}
+
+void TVLTeraziReader::checkStopping() const {
+    if (stopping()) throw Stopped{};
 }
 
 void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
@@ -98,6 +122,7 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
     status(QStringLiteral("VERİ ALMA BAŞLIYOR"));
     TDataSet stok, birim, barkod;
     ConvertMessage(J, stok, birim, barkod);
+    checkStopping();
 
     // A stock row without an ID, or a unit without its stock, cannot be found again: skipped.
     update(stok,
@@ -166,7 +191,7 @@ void TVLTeraziReader::processJSON(const rapidjson::Value& J) {
             [](const TDataSet& ds) { return text(ds, "BARCODE") + " - "; },
             QStringLiteral("BARKOD GÜNCELLENİYOR "),
             QStringLiteral("BARKODLAR GÜNCELLENİYOR ")});
-    if (OnFinish) OnFinish(this);
+    finish();
 }
 
 void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
@@ -189,7 +214,10 @@ void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
             throw velora::Exception(ErrorText(deletion.lastError()));
         DS.First();
         for (int R = 1; R <= N; ++R, DS.Next()) {
-            if (R % 1024 == 0) progress(table.progressPrefix);
+            if (R % 1024 == 0) {
+                checkStopping();
+                progress(table.progressPrefix);
+            }
             const QString deleteStatement = table.deleteStatement(DS);
             if (deleteStatement.isEmpty()) continue;
             const QVariantList keys = table.deleteValues(DS);
@@ -201,13 +229,19 @@ void TVLTeraziReader::update(TDataSet& DS, const TableUpdate& table) {
         DS.First();
         DS.MoveBy(N - 1);
         progress(table.progressPrefix);
-        if (!columns.empty() && !columns[0].isEmpty()) {
+        const qsizetype rows = columns.empty() ? 0 : columns[0].size();
+        if (rows > 0) {
             QSqlQuery insert(db);
             if (!insert.prepare(table.insertText))
                 throw velora::Exception(ErrorText(insert.lastError()));
-            for (size_t i = 0; i < columns.size(); ++i)
-                insert.bindValue(':' + table.params[int(i)], columns[i]);
-            if (!insert.execBatch()) throw velora::Exception(ErrorText(insert.lastError()));
+            // In slices, so that a stopping reader is not kept waiting for the whole table.
+            constexpr qsizetype kSlice = 4096;
+            for (qsizetype from = 0; from < rows; from += kSlice) {
+                checkStopping();
+                for (size_t i = 0; i < columns.size(); ++i)
+                    insert.bindValue(':' + table.params[int(i)], columns[i].mid(from, kSlice));
+                if (!insert.execBatch()) throw velora::Exception(ErrorText(insert.lastError()));
+            }
         }
         if (!db.commit()) throw velora::Exception(ErrorText(db.lastError()));
     } catch (...) {

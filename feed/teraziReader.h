@@ -19,13 +19,17 @@ public:
     explicit TVLTeraziReader(TBaseDataModule& dataModule) : dataModule_(dataModule) {}
     ~TVLTeraziReader() override;
 
+    // Set before Start; while connections may run, clear them only through clearEvents.
     TNotifyEvent OnFinish;
     TReadStatus OnStatus;
+    // Clears OnStatus and OnFinish; an event being raised at that moment still completes.
+    void clearEvents();
 
     void processJSON(const rapidjson::Value& J) override;
 
     // The message's three arrays as staging tables; nothing is written.
-    static void ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim, TDataSet& barkod);
+    static void ConvertMessage(const rapidjson::Value& J, TDataSet& stok, TDataSet& birim,
+                               TDataSet& barkod);
 
     // A picture's bytes: the whole field, zero bytes for none.
     static QByteArray ImageToRaw(const TField& field);
@@ -33,6 +37,12 @@ public:
 private:
     TBaseDataModule& dataModule_;
     QMutex importMutex_;  // one import at a time; held for the whole of one
+    QMutex eventsMutex_;  // guards OnStatus and OnFinish against clearEvents while raised
+
+    // Ends an import abandoned because the reader stops; the table being written rolls back.
+    struct Stopped {};
+    void checkStopping() const;
+    void finish();
 
     struct TableUpdate;
     void update(TDataSet& DS, const TableUpdate& table);

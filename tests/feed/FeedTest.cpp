@@ -1,9 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,65 +12,12 @@
 #include "feed/teraziReader.h"
 #include "localdb/DM.h"
 #include "settings/vlTools.h"
+#include "support/FeedClient.h"
 #include "support/FirebirdEnvironment.h"
 #include "support/Printers.h"
 #include "support/TestFolder.h"
 
 namespace {
-
-// A back-office client on loopback, on a thread of its own.
-class Client {
-public:
-    explicit Client(quint16 port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    }
-    ~Client() { ::close(fd_); }
-
-    void send(const QByteArray& bytes) {
-        for (qsizetype done = 0; done < bytes.size();) {
-            const ssize_t n =
-                ::send(fd_, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
-            if (n <= 0) return;
-            done += n;
-        }
-    }
-    void message(const QByteArray& payload, const QByteArray& command = "SENDDATA\r\n") {
-        send(command + length(payload.size()) + payload);
-    }
-    static QByteArray length(qint64 n) {
-        char b[8];
-        qToBigEndian(n, b);
-        return QByteArray(b, 8);
-    }
-    // Up to n bytes, waiting up to timeoutMs for each; fewer when the listener closes or is silent.
-    QByteArray receive(int n, int timeoutMs = 10000) {
-        QByteArray got;
-        while (got.size() < n) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, timeoutMs) <= 0) break;
-            char buf[64];
-            const ssize_t r =
-                ::recv(fd_, buf, size_t(std::min<qsizetype>(n - got.size(), sizeof buf)), 0);
-            if (r <= 0) break;
-            got.append(buf, int(r));
-        }
-        return got;
-    }
-    bool closedByListener(int timeoutMs = 10000) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return false;
-        char c;
-        return ::recv(fd_, &c, 1, 0) == 0;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Records the reader's events from its connection threads.
 struct Events {
@@ -116,16 +58,7 @@ struct FeedTest : testing::Test {
     }
 
     // Runs a client against the listener while this thread accepts its connections.
-    void client(const std::function<void(Client&)>& body) {
-        bool done = false;
-        std::thread t([&] {
-            Client c(reader->port());
-            body(c);
-            done = true;
-        });
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        t.join();
-    }
+    void client(const std::function<void(Client&)>& body) { WithClient(reader->port(), body); }
 
     QStringList column(const QString& sql) {
         QStringList values;

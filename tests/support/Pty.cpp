@@ -36,6 +36,12 @@ void Pty::write(const QByteArray& bytes) {
     }
 }
 
+bool Pty::writeWithin(const QByteArray& bytes, int timeoutMs) {
+    pollfd p{master_, POLLOUT, 0};
+    if (poll(&p, 1, timeoutMs) <= 0) return false;
+    return ::write(master_, bytes.constData(), size_t(bytes.size())) > 0;
+}
+
 QByteArray Pty::read(int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return {};

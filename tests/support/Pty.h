@@ -14,6 +14,8 @@ public:
 
     const QString& path() const { return path_; }
     void write(const QByteArray& bytes);
+    // Writes what the line takes within timeoutMs, so that a flood stops when nobody reads.
+    bool writeWithin(const QByteArray& bytes, int timeoutMs);
     // Reads what the program sent, waiting up to timeoutMs for the first byte.
     QByteArray read(int timeoutMs);
     // Unplugs the cable: the program's side sees the device fail.

@@ -1,17 +1,20 @@
+#include "Catalogue.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cstdio>
-
-#include "Catalogue.h"
+#include <vector>
 
 namespace {
 
-const char* const kProducts[] = {"Beyaz Peynir", "Kaşar Peyniri", "Tulum Peyniri", "Sucuk", "Pastırma",
-                                 "Zeytin", "Siyah Zeytin", "Lokum", "Fındık", "Antep Fıstığı",
-                                 "Kuru Kayısı", "Çay", "Türk Kahvesi", "Helva", "Bal", "Tereyağı",
-                                 "Dana Kıyma", "Kuzu Pirzola", "Tavuk Göğüs", "Simit"};
+const char* const kProducts[] = {"Beyaz Peynir", "Kaşar Peyniri", "Tulum Peyniri", "Sucuk",
+                                 "Pastırma",     "Zeytin",        "Siyah Zeytin",  "Lokum",
+                                 "Fındık",       "Antep Fıstığı", "Kuru Kayısı",   "Çay",
+                                 "Türk Kahvesi", "Helva",         "Bal",           "Tereyağı",
+                                 "Dana Kıyma",   "Kuzu Pirzola",  "Tavuk Göğüs",   "Simit"};
 const char* const kGroups[] = {"ŞARKÜTERİ", "KURUYEMİŞ", "ŞEKERLEME", "KASAP", "İÇECEK", "FIRIN"};
 const char* const kUnits[] = {"KG", "ADET", "PAKET", "KOLİ", "GR"};
 
@@ -29,13 +32,40 @@ QString ean13(int n) {
     return digits + QString::number((10 - sum % 10) % 10);
 }
 
-// A product photo stand-in: a JPEG of about 20 kB, base64 as the catalogue carries it.
-QByteArray picture() {
+// A product photo stand-in, one per kind of product: the product as a lit shape on a backdrop
+// of its own colour, with the grain of a photograph; a JPEG of about 20 kB, base64 as the
+// catalogue carries it.
+QByteArray picture(int kind) {
     QImage image(200, 150, QImage::Format_RGB32);
-    QRandomGenerator random(42);
+    const QColor tone = QColor::fromHsv((kind * 37) % 360, 150, 200);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient backdrop(0, 0, 0, 150);
+    backdrop.setColorAt(0, tone.lighter(160));
+    backdrop.setColorAt(1, tone.darker(140));
+    p.fillRect(image.rect(), backdrop);
+    QRadialGradient body(QPointF(85, 60), 80);
+    body.setColorAt(0, tone.lighter(190));
+    body.setColorAt(1, tone.darker(120));
+    p.setPen(Qt::NoPen);
+    p.setBrush(body);
+    if (kind % 3 == 0)
+        p.drawEllipse(QRectF(40, 25, 120, 100));
+    else if (kind % 3 == 1)
+        p.drawRoundedRect(QRectF(30, 40, 140, 75), 18, 18);
+    else
+        p.drawPolygon(QPolygonF({QPointF(100, 20), QPointF(170, 125), QPointF(30, 125)}));
+    p.end();
+    QRandomGenerator random(42 + kind);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(180 + random.bounded(60), 120 + random.bounded(80), random.bounded(90)));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int grain = random.bounded(-18, 19);
+            image.setPixel(
+                x, y,
+                qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
+                     std::clamp(qBlue(c) + grain, 0, 255)));
+        }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -46,24 +76,39 @@ QByteArray picture() {
 }  // namespace
 
 QByteArray makeCatalogue(const CatalogueSize& size) {
-    const QByteArray photo = size.pictures ? picture() : QByteArray();
+    std::vector<QByteArray> photos;
+    if (size.pictures)
+        for (size_t kind = 0; kind < std::size(kProducts); ++kind)
+            photos.push_back(picture(int(kind)));
+    const int every = std::max(size.picturesEvery, 1);
     QByteArray out = "{\"STOKLAR\":[";
     for (int i = 1; i <= size.stock; ++i) {
-        const QString name = QString::fromUtf8(kProducts[i % std::size(kProducts)]) + QString(" %1").arg(i);
+        const QString name =
+            QString::fromUtf8(kProducts[i % std::size(kProducts)]) + QString(" %1").arg(i);
         const QString group = QString::fromUtf8(kGroups[i % std::size(kGroups)]);
         if (i > 1) out += ',';
-        out += QString("{\"ID\":%1,\"STOKKODU\":\"ST%1\",\"CINSI\":").arg(i).toUtf8() + quoted(name) +
-               ",\"GRUPKODU\":" + quoted(group) + ",\"OK1\":\"\",\"SATKDV\":" + (i % 3 ? "8" : "18") +
-               ",\"ALKDV\":8," + QString("\"SATF\":%1.%2,\"ALF\":%3").arg(10 + i % 90).arg(i % 100, 2, 10, QChar('0')).arg(5 + i % 50).toUtf8();
-        if (size.pictures && i % 10 == 0) out += ",\"RESIM\":\"" + photo + '"';
+        out += QString("{\"ID\":%1,\"STOKKODU\":\"ST%1\",\"CINSI\":").arg(i).toUtf8() +
+               quoted(name) + ",\"GRUPKODU\":" + quoted(group) +
+               ",\"OK1\":\"\",\"SATKDV\":" + (i % 3 ? "8" : "18") + ",\"ALKDV\":8," +
+               QString("\"SATF\":%1.%2,\"ALF\":%3")
+                   .arg(10 + i % 90)
+                   .arg(i % 100, 2, 10, QChar('0'))
+                   .arg(5 + i % 50)
+                   .toUtf8();
+        if (size.pictures && i % every == 0)
+            out += ",\"RESIM\":\"" + photos[i % std::size(kProducts)] + '"';
         out += '}';
     }
     out += "],\"BIRIMLER\":[";
     for (int i = 1; i <= size.units; ++i) {
         const int stock = size.stock ? (i - 1) % size.stock + 1 : i;
-        const int nth = size.stock ? (i - 1) / size.stock : 0;  // a stock's second unit has another name
+        const int nth =
+            size.stock ? (i - 1) / size.stock : 0;  // a stock's second unit has another name
         if (i > 1) out += ',';
-        out += QString("{\"ID\":%1,\"BIRIMID\":%1,\"STOKID\":%2,\"BIRIMADI\":").arg(i).arg(stock).toUtf8() +
+        out += QString("{\"ID\":%1,\"BIRIMID\":%1,\"STOKID\":%2,\"BIRIMADI\":")
+                   .arg(i)
+                   .arg(stock)
+                   .toUtf8() +
                quoted(QString::fromUtf8(kUnits[nth % std::size(kUnits)])) + '}';
     }
     out += "],\"BARKODLAR\":[";
@@ -71,8 +116,12 @@ QByteArray makeCatalogue(const CatalogueSize& size) {
         const int unit = size.units ? (i - 1) % size.units + 1 : i;
         const int stock = size.stock ? (unit - 1) % size.stock + 1 : unit;
         if (i > 1) out += ',';
-        out += QString("{\"ID\":%1,\"STOKID\":%2,\"BIRIMID\":%3,\"BARCODE\":\"%4\"}").arg(i).arg(stock).arg(unit).arg(ean13(i)).toUtf8();
+        out += QString("{\"ID\":%1,\"STOKID\":%2,\"BIRIMID\":%3,\"BARCODE\":\"%4\"}")
+                   .arg(i)
+                   .arg(stock)
+                   .arg(unit)
+                   .arg(ean13(i))
+                   .toUtf8();
     }
     return out + "]}";
 }
-

@@ -12,11 +12,15 @@ int main(int argc, char* argv[]) {
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     if (command == "send") return sendCommand(args);
     if (command == "make") return makeCommand(args);
-    std::fputs("usage: velora-feed send HOST PORT FILE\n"
-               "       velora-feed make --stock N --units N --barcodes N [--pictures] [--bom]\n"
-               "  send  sends FILE as one catalogue message and checks the terminal's receipt\n"
-               "  make  writes a synthetic catalogue message to standard output, in the 8-bit code\n"
-               "        page, or in UTF-8 with a byte-order mark with --bom\n",
-               stderr);
+    std::fputs(
+        "usage: velora-feed send HOST PORT FILE\n"
+        "       velora-feed make --stock N --units N --barcodes N [--pictures [--pictures-every "
+        "N]]\n"
+        "                        [--bom]\n"
+        "  send  sends FILE as one catalogue message and checks the terminal's receipt\n"
+        "  make  writes a synthetic catalogue message to standard output in the 8-bit code\n"
+        "        page (UTF-8 with a byte-order mark with --bom); --pictures gives one stock\n"
+        "        row in ten (or in N) a picture\n",
+        stderr);
     return 2;
 }
