@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "localdb/DM.h"
 #include "settings/vlTools.h"
+#include "weighing/CellPicture.h"
 #include "weighing/Main.h"
 
 namespace {
@@ -48,10 +50,17 @@ QByteArray photo(int n) {
     p.fillRect(image.rect(), QColor::fromHsv(n * 7 % 360, 160, 210));
     p.setBrush(QColor::fromHsv(n * 13 % 360, 120, 240));
     p.drawEllipse(30 + n % 40, 20, 120, 100);
+    p.drawText(10, 140, QString::number(n));  // no two alike
     p.end();
+    QRandomGenerator random(n);  // the grain of a photograph
     for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x)
-            if ((x * 31 + y * 17 + n) % 5 == 0) image.setPixel(x, y, image.pixel(x, y) ^ 0x1f1f1f);
+        for (int x = 0; x < 200; ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int g = random.bounded(-16, 17);
+            image.setPixel(x, y,
+                           qRgb(std::clamp(qRed(c) + g, 0, 255), std::clamp(qGreen(c) + g, 0, 255),
+                                std::clamp(qBlue(c) + g, 0, 255)));
+        }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -97,7 +106,7 @@ double flip(TmainForm& form, int page) {
     const auto start = Clock::now();
     form.FCurIndex = page;
     form.updateButtons();
-    form.urunPanel->repaint();
+    form.urunPanel->grab();  // painted whether or not a screen shows it
     return ms(start);
 }
 
@@ -131,7 +140,7 @@ int main(int argc, char* argv[]) {
         form.resize(1366, 768);
         form.show();
         waitStarted(form);
-        form.urunPanel->repaint();
+        form.urunPanel->grab();
         windowStart.push_back(ms(start) - TmainForm::kCreateTeraziDelayMs);
     }
 
@@ -142,12 +151,22 @@ int main(int argc, char* argv[]) {
     const int pages = kPictured / TmainForm::panelCount;
     std::vector<double> first, again, bare;
     for (int page = 1; page < pages; ++page) first.push_back(flip(form, page));
-    for (int round = 0; round < 5; ++round)
-        for (int page = 1; page < pages; ++page) again.push_back(flip(form, page));
+    // The operator flips back and forth among the last ten pages seen.
+    for (int round = 0; round < 10; ++round)
+        for (int page = pages - 10; page < pages; ++page) again.push_back(flip(form, page));
     for (int i = 0; i < 200; ++i) {
         const auto start = Clock::now();
-        form.urunPanel->repaint();
+        form.urunPanel->grab();
         bare.push_back(ms(start));
+    }
+
+    const QByteArray sample = photo(7);
+    const QSize glyphSize(form.urunPanel->width() / 5, form.urunPanel->height() / 5);
+    std::vector<double> decode;
+    for (int i = 0; i < 100; ++i) {
+        const auto start = Clock::now();
+        MakeCellGlyph(sample, glyphSize);
+        decode.push_back(ms(start));
     }
 
     std::vector<double> lookup, scan;
@@ -163,12 +182,17 @@ int main(int argc, char* argv[]) {
             scan.push_back(ms(start));
         }
 
-    std::printf("page flip, 20 cells with JPEGs over %d products (median of %zu / %zu flips):\n",
-                kProducts, first.size(), again.size());
+    std::printf(
+        "page flip, 20 cells with JPEGs over %d products, glyphs %d x %d (median of %zu / "
+        "%zu flips):\n",
+        kProducts, form.urunPanel->width() / 5, form.urunPanel->height() / 5, first.size(),
+        again.size());
     std::printf("  first showing       %8.2f ms\n", median(first));
     std::printf("  showing again       %8.2f ms  (goal <= 16 ms)\n", median(again));
-    std::printf("  bare repaint        %8.2f ms  ratio %.2f\n", median(bare),
-                median(again) / median(bare));
+    std::printf("  bare repaint        %8.2f ms  ratio %.2f (showing again / bare repaint)\n",
+                median(bare), median(again) / median(bare));
+    std::printf("  one picture made    %8.2f ms  (a %lld-byte JPEG decoded and scaled)\n",
+                median(decode), static_cast<long long>(sample.size()));
     std::printf("PLU lookup over 100,000 barcodes (median of %zu):\n", lookup.size());
     std::printf("  lookup and refill   %8.2f ms\n", median(lookup));
     std::printf("  one pass over them  %8.2f ms  ratio %.2f\n", median(scan),
