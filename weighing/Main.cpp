@@ -26,6 +26,7 @@
 #include "scale/nvkTerazi.h"
 #include "settings/vlTools.h"
 #include "weighing/GlyphButton.h"
+#include "weighing/PictureBox.h"
 #include "weighing/ProductCell.h"
 
 using velora::text::formatFloat;
@@ -230,9 +231,8 @@ QWidget* TmainForm::buildRightColumn() {
     inner->setContentsMargins(0, 0, 0, 4);
     inner->setSpacing(2);
     inner->addWidget(headerStrip(QStringLiteral("SEÇİLEN ÜRÜN"), {}, selected));
-    secUrun = new QLabel(selected);
+    secUrun = new TPictureBox(selected);
     secUrun->setObjectName(QStringLiteral("secUrun"));
-    secUrun->setScaledContents(true);  // the picture is stretched to fit
     secUrun->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     inner->addWidget(secUrun, 1);
     secUrunLbl = whiteLabel(QStringLiteral("SEÇİLEN ÜRÜN"), 17, true, selected);
@@ -605,7 +605,7 @@ void TmainForm::OnNavigate(TGlyphButton* Sender) {
 void TmainForm::OnButtonClick(TGlyphButton* Sender) {
     auto* cell = qobject_cast<TProductCell*>(Sender->parentWidget());
     if (cell) secUrunLbl->setText(cell->cinsiLabel()->text());
-    secUrun->setPixmap(Sender->glyph());  // with its frame, stretched to fit
+    secUrun->setPixmap(Sender->glyph());  // with its frame
 
     std::unique_ptr<TQuery> q = DataMod->CreateQ();
     DataMod->openQuery(SelectionStatement(Sender->Tag, Sender->Hint), q.get());

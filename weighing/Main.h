@@ -18,6 +18,7 @@ class QStackedWidget;
 class TDataMod;
 class TGlyphButton;
 class TNVKTerazi;
+class TPictureBox;
 class TProductCell;
 class TTouchKeyboard;
 class TVLTeraziReader;
@@ -117,7 +118,8 @@ public:
     QList<TProductCell*> cells;
     QList<TGlyphButton*> pageButtons;  // "<<", "<", ">", ">>"
     TGlyphButton *BitBtn1, *BitBtn2;
-    QLabel *secUrun, *secUrunLbl;
+    TPictureBox* secUrun;
+    QLabel* secUrunLbl;
     QLineEdit* pluEdit;
     TTouchKeyboard* keyb;
 

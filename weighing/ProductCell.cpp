@@ -48,6 +48,8 @@ TProductCell::TProductCell(QWidget* parent) : QFrame(parent) {
     layout->addWidget(cinsi_);
     layout->addWidget(resim_, 1);
     layout->addWidget(fiyat_);
-    cinsi_->setFixedHeight(2 * QFontMetrics(cinsi_->font()).height());
+    // A name takes a second line only when it needs one; the picture gives up the room.
+    cinsi_->setMaximumHeight(2 * QFontMetrics(cinsi_->font()).height());
+    cinsi_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     fiyat_->setFixedHeight(QFontMetrics(fiyat_->font()).height() + 2);
 }

@@ -25,6 +25,7 @@
 #include "support/TestFolder.h"
 #include "weighing/GlyphButton.h"
 #include "weighing/Main.h"
+#include "weighing/PictureBox.h"
 #include "weighing/ProductCell.h"
 
 namespace {
