@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,9 +19,11 @@
 #include <cmath>
 
 #include "feed/teraziReader.h"
+#include "label/WeighedLabel.h"
 #include "localdb/DBTools.h"
 #include "localdb/DM.h"
 #include "platform/Exception.h"
+#include "platform/report/ReportPrinter.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/touchkeys/TouchKeyboard.h"
 #include "scale/nvkTerazi.h"
@@ -241,7 +244,7 @@ QWidget* TmainForm::buildRightColumn() {
     secUrunLbl->setMinimumWidth(1);
     inner->addWidget(secUrunLbl);
     stack->addWidget(selected, 1);
-    stack->addSpacing(45);
+    stack->addWidget(buildLabelRow(column));
 
     pluEdit = new QLineEdit(column);
     pluEdit->setObjectName(QStringLiteral("pluEdit"));
@@ -261,6 +264,34 @@ QWidget* TmainForm::buildRightColumn() {
     };
     stack->addWidget(keyb);
     return column;
+}
+
+QWidget* TmainForm::buildLabelRow(QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setFixedHeight(64);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 7, 0, 7);
+    layout->setSpacing(6);
+    printButton = pictureButton(QStringLiteral("ETİKET YAZDIR"), {0, 50}, row);
+    printButton->setObjectName(QStringLiteral("printButton"));
+    printButton->setMaximumWidth(QWIDGETSIZE_MAX);
+    printButton->setMinimumWidth(0);
+    printButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    printButton->Face = QColor(0x2e, 0x7d, 0x32);
+    connect(printButton, &QAbstractButton::clicked, this,
+            [this] { guarded([this] { Button2Click(); }); });
+    layout->addWidget(printButton, 1);
+    labelMenuButton = pictureButton(QStringLiteral("⋯"), {60, 50}, row);
+    labelMenuButton->setObjectName(QStringLiteral("labelMenuButton"));
+    auto* menu = new QMenu(labelMenuButton);
+    menu->setFont(pixelFont(20));
+    menu->addAction(QStringLiteral("Etiket önizleme"), this,
+                    [this] { guarded([this] { Button3Click(); }); });
+    connect(labelMenuButton, &QAbstractButton::clicked, this, [this, menu] {
+        menu->popup(labelMenuButton->mapToGlobal(QPoint(0, labelMenuButton->height())));
+    });
+    layout->addWidget(labelMenuButton);
+    return row;
 }
 
 QWidget* TmainForm::buildProductArea() {
@@ -621,6 +652,36 @@ void TmainForm::OnButtonClick(TGlyphButton* Sender) {
 void TmainForm::BitBtn2Click() {
     const QString text = AskCinsi ? AskCinsi() : QString();
     showSelection(SearchStatement(), QStringLiteral("CINSI"), QString('%' + text + '%'));
+}
+
+// ---- The label
+
+void TmainForm::loadReport() {
+    const double kg = FKG, dara = FDara;  // one pair of values for every variable
+    const TLabelProduct product = WeighedLabel::ReadProduct(*DataMod, FBirimID, FStokID);
+    WeighedLabel::Prepare(frxReport, FYazici, WeighedLabel::Weighed(product, kg, dara));
+}
+
+void TmainForm::prepareLabel() {
+    loadReport();
+    if (frxReport.FileName().isEmpty())
+        throw velora::Exception(
+            QStringLiteral("There is no label template %1 beside the program. "
+                           "Design the label in the settings (Yazdırma, Dizayn).")
+                .arg(QLatin1String(WeighedLabel::kTemplateName)));
+    if (!frxReport.PrepareReport())
+        throw velora::Exception(QStringLiteral("The label cannot be made from %1: %2")
+                                    .arg(frxReport.FileName(), frxReport.lastError()));
+}
+
+void TmainForm::Button2Click() {
+    prepareLabel();
+    velora::report::Print(frxReport, this);
+}
+
+void TmainForm::Button3Click() {
+    prepareLabel();
+    velora::report::ShowPreview(frxReport, this);
 }
 
 // ---- The keypad

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "localdb/Query.h"
+#include "platform/report/Report.h"
 #include "weighing/CellPicture.h"
 #include "weighing/Handover.h"
 
@@ -89,6 +90,14 @@ public:
     void OnButtonClick(TGlyphButton* Sender);
     void BitBtn2Click();
 
+    // The weighed-item label: prepared from the selection and the weighing, then printed or
+    // shown. A label that cannot be made (no template, a weight the barcode cannot hold, an
+    // expression of the template) is refused with a message.
+    velora::report::Report frxReport;
+    void loadReport();
+    void Button2Click();  // print
+    void Button3Click();  // preview
+
     // The keypad, the PLU lookup and the tare key.
     void createKeyb();
     void keybKeyClick(QObject* Sender, int Index);
@@ -118,6 +127,7 @@ public:
     QList<TProductCell*> cells;
     QList<TGlyphButton*> pageButtons;  // "<<", "<", ">", ">>"
     TGlyphButton *BitBtn1, *BitBtn2;
+    TGlyphButton *printButton, *labelMenuButton;
     TPictureBox* secUrun;
     QLabel* secUrunLbl;
     QLineEdit* pluEdit;
@@ -146,6 +156,9 @@ private:
     QWidget* buildTopStrip();
     QWidget* buildRightColumn();
     QWidget* buildProductArea();
+    QWidget* buildLabelRow(QWidget* parent);
+    // Prepares the label and builds its pages; raises why when there is none to print.
+    void prepareLabel();
     // Runs a handler; an error is shown with its own text and ends the handler there.
     bool guarded(const std::function<void()>& handler);
     void showStatus(const QString& text);

@@ -546,3 +546,38 @@ TEST_F(MainWindowTest, ClosingDoesNotWaitForAFloodingScaleOrARunningImport) {
             << table << ": " << rows;
     }
 }
+
+TEST_F(MainWindowTest, TheLabelIsPreparedFromTheSelectionOrRefusedWithItsReason) {
+    start({{1, "O'Neil Kaşar", "G", 8, 200, "KG", {}, {"12345"}}});
+    select(0);
+    form->onKgChange(2.5);
+    form->FDara = 0.25;
+
+    form->printButton->click();  // no template beside the program
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("There is no label template ETIKET.FR3"))
+        << errors[0].toStdString();
+
+    QFile::copy(EXAMPLE_LABEL, folder.file("ETIKET.FR3"));
+    form->loadReport();
+    const auto& vars = form->frxReport.variables;
+    auto value = [&](const char* name) { return vars[form->frxReport.FindVariable(name)].value; };
+    EXPECT_EQ(value("CINSI"), "'O''Neil Kaşar'");
+    EXPECT_EQ(value("BARKOD"), "'271234502250'");
+    EXPECT_EQ(value("FIYAT"), "216");
+    EXPECT_EQ(value("TAMTUTAR"), "486");
+    EXPECT_EQ(value("KURUSTUTAR"), "0");
+    EXPECT_EQ(form->frxReport.printerName, "Etiket");
+
+    errors.clear();
+    form->printButton->click();  // the printer of the settings is not installed here
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("The label printer \"Etiket\" is not installed"))
+        << errors[0].toStdString();
+
+    errors.clear();
+    form->onKgChange(120);
+    form->printButton->click();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("does not fit the label's barcode")) << errors[0].toStdString();
+}
