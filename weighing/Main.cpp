@@ -27,6 +27,7 @@
 #include "platform/text/NumberFormat.h"
 #include "platform/touchkeys/TouchKeyboard.h"
 #include "scale/nvkTerazi.h"
+#include "settings/Ayarlar.h"
 #include "settings/vlTools.h"
 #include "weighing/GlyphButton.h"
 #include "weighing/PictureBox.h"
@@ -165,6 +166,7 @@ TmainForm::TmainForm(std::function<void(const QString&)> showError, QWidget* par
     AskCinsi = [this] {
         return QInputDialog::getText(this, QStringLiteral("CINSI"), QStringLiteral("Cinsi"));
     };
+    RunSettings = [](TayarlarForm& settings) { return settings.exec(); };
     setWindowTitle(QStringLiteral("VL Terazi"));
     resize(1335, 651);
     buildLayout();
@@ -217,6 +219,8 @@ QWidget* TmainForm::buildTopStrip() {
     BitBtn1->setGlyph(gearGlyph(), false);
     grid->setColumnMinimumWidth(4, 100 - 7);
     grid->addWidget(BitBtn1, 0, 4, Qt::AlignCenter);
+    connect(BitBtn1, &QAbstractButton::clicked, this,
+            [this] { guarded([this] { BitBtn1Click(); }); });
     return strip;
 }
 
@@ -393,8 +397,7 @@ void TmainForm::showEvent(QShowEvent* e) {
 }
 
 void TmainForm::FormShow() {
-    FYazici = ReaderWriter().ReadString(QStringLiteral("TERAZI"), QStringLiteral("YAZICI"),
-                                        QPrinterInfo::defaultPrinterName());
+    readYazici();
     createKeyb();
     createGroups();
     Notebook1->setCurrentIndex(0);
@@ -652,6 +655,27 @@ void TmainForm::OnButtonClick(TGlyphButton* Sender) {
 void TmainForm::BitBtn2Click() {
     const QString text = AskCinsi ? AskCinsi() : QString();
     showSelection(SearchStatement(), QStringLiteral("CINSI"), QString('%' + text + '%'));
+}
+
+// ---- The settings
+
+void TmainForm::readYazici() {
+    FYazici = ReaderWriter().ReadString(QStringLiteral("TERAZI"), QStringLiteral("YAZICI"),
+                                        QPrinterInfo::defaultPrinterName());
+}
+
+void TmainForm::BitBtn1Click() {
+    TayarlarForm settings(this);
+    if (RunSettings(settings) != QDialog::Accepted) return;
+    if (FNVKTerazi) {
+        try {
+            FNVKTerazi->close();
+        } catch (...) {
+        }
+        FNVKTerazi.reset();
+    }
+    createTerazi();
+    readYazici();
 }
 
 // ---- The label

@@ -20,6 +20,7 @@ class TDataMod;
 class TGlyphButton;
 class TNVKTerazi;
 class TPictureBox;
+class TayarlarForm;
 class TProductCell;
 class TTouchKeyboard;
 class TVLTeraziReader;
@@ -50,6 +51,9 @@ public:
     std::function<void(const QString&)> ShowError;
     // Asks for a product name to search for; an empty text when cancelled.
     std::function<QString()> AskCinsi;
+
+    // Shows the settings window modally and gives its result; replaceable in tests.
+    std::function<int(TayarlarForm&)> RunSettings;
 
     // State read by the label and the settings window.
     QString FYazici;
@@ -97,6 +101,9 @@ public:
     void loadReport();
     void Button2Click();  // print
     void Button3Click();  // preview
+
+    // The settings button: after "KAYDET" the scale link starts anew and the printer is re-read.
+    void BitBtn1Click();
 
     // The keypad, the PLU lookup and the tare key.
     void createKeyb();
@@ -162,6 +169,7 @@ private:
     // Runs a handler; an error is shown with its own text and ends the handler there.
     bool guarded(const std::function<void()>& handler);
     void showStatus(const QString& text);
+    void readYazici();
     // Makes urunQ a new selection and shows its first page.
     void showSelection(const QString& statement, const QString& param = {},
                        const QVariant& value = {});

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStackedWidget>
@@ -17,6 +18,7 @@
 #include "localdb/DM.h"
 #include "platform/touchkeys/TouchKeyboard.h"
 #include "scale/nvkTerazi.h"
+#include "settings/Ayarlar.h"
 #include "settings/vlTools.h"
 #include "support/FeedClient.h"
 #include "support/FirebirdEnvironment.h"
@@ -580,4 +582,33 @@ TEST_F(MainWindowTest, TheLabelIsPreparedFromTheSelectionOrRefusedWithItsReason)
     form->printButton->click();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains("does not fit the label's barcode")) << errors[0].toStdString();
+}
+
+TEST_F(MainWindowTest, TheSettingsButtonRestartsTheScaleOnlyAfterKaydet) {
+    start();
+    TNVKTerazi* before = form->FNVKTerazi.get();
+    form->RunSettings = [](TayarlarForm& settings) {
+        settings.FormShow();
+        settings.pPortName->setText("/dev/velora-no-such-port");
+        return int(QDialog::Rejected);  // closed without "KAYDET"
+    };
+    form->BitBtn1->click();
+    EXPECT_EQ(form->FNVKTerazi.get(), before);
+    EXPECT_TRUE(errors.isEmpty());
+
+    Pty other;
+    form->RunSettings = [&](TayarlarForm& settings) {
+        settings.FormShow();
+        settings.pPortName->setText(other.path());
+        settings.kaydet->click();
+        return settings.result();
+    };
+    form->keyb->Click(TmainForm::kDaraKey);  // armed before: disarmed by the new scale link
+    form->BitBtn1->click();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_FALSE(form->FReadDara);
+    ASSERT_TRUE(form->FNVKTerazi && form->FNVKTerazi->isOpen());
+    EXPECT_EQ(form->FNVKTerazi->comSettings().port, other.path());
+    other.write("ST,GS,+004.000kg\r\n");
+    EXPECT_TRUE(waitFor([&] { return form->agirlik->text() == "4.000"; }));
 }
