@@ -99,8 +99,12 @@ void SetVariables(velora::report::Report& report, const TLabelValues& v) {
     report.SetVariable(QStringLiteral("KURUSTUTAR"), QString::number(v.KURUSTUTAR));
 }
 
+QString TemplatePath() {
+    return BaseDir() + QLatin1String(kTemplateName);
+}
+
 void Prepare(velora::report::Report& report, const QString& printer, const TLabelValues& values) {
-    const QString path = BaseDir() + QLatin1String(kTemplateName);
+    const QString path = TemplatePath();
     if (QFileInfo::exists(path))
         report.LoadFromFile(path);
     else

@@ -53,5 +53,7 @@ TLabelValues Sample();
 // printer with no print dialog, and sets the seven variables in order.
 void Prepare(velora::report::Report& report, const QString& printer, const TLabelValues& values);
 void SetVariables(velora::report::Report& report, const TLabelValues& values);
+// Where the template lies beside the program.
+QString TemplatePath();
 
 }  // namespace WeighedLabel

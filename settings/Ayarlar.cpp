@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "label/WeighedLabel.h"
 #include "platform/Exception.h"
+#include "platform/report/Designer.h"
 #include "settings/vlTools.h"
 
 namespace {
@@ -37,6 +39,7 @@ TayarlarForm::TayarlarForm(QWidget* parent) : QDialog(parent) {
     Printers = [] { return QPrinterInfo::availablePrinterNames(); };
     DefaultPrinter = [] { return QPrinterInfo::defaultPrinterName(); };
     ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
+    RunDesigner = [](velora::report::Designer& designer) { designer.exec(); };
     PickFile = [this](const QString& start) {
         return QFileDialog::getOpenFileName(this, QString(), start);
     };
@@ -77,7 +80,11 @@ TayarlarForm::TayarlarForm(QWidget* parent) : QDialog(parent) {
     dizayn = new QPushButton(QStringLiteral("Dizayn"), yazdirma);
     dizayn->setFixedSize(159, 103);
     connect(dizayn, &QPushButton::clicked, this, [this] {
-        if (OnDesign) OnDesign(prnCombo->currentIndex() >= 0 ? prnCombo->currentText() : QString());
+        try {
+            Button1Click();
+        } catch (const velora::Exception& e) {
+            ShowError(e.message());
+        }
     });
     column->addWidget(dizayn);
     column->addStretch();
@@ -106,7 +113,6 @@ void TayarlarForm::showEvent(QShowEvent* event) {
 }
 
 void TayarlarForm::FormShow() {
-    dizayn->setVisible(bool(OnDesign));
     printers_ = Printers();
     prnCombo->clear();
     prnCombo->addItems(printers_);
@@ -137,4 +143,13 @@ void TayarlarForm::BitBtn1Click() {
 void TayarlarForm::pcScriptFileNamePropertiesButtonClick() {
     const QString chosen = PickFile(pcScriptFileName->text());
     if (!chosen.isEmpty()) pcScriptFileName->setText(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TayarlarForm::Button1Click() {
+    WeighedLabel::Prepare(frxReport,
+                          prnCombo->currentIndex() >= 0 ? prnCombo->currentText() : QString(),
+                          WeighedLabel::Sample());
+    velora::report::Designer designer(frxReport, this);
+    designer.suggestedFileName = WeighedLabel::TemplatePath();
+    RunDesigner(designer);
 }

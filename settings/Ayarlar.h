@@ -4,10 +4,16 @@
 #include <QStringList>
 #include <functional>
 
+#include "platform/report/Report.h"
+
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace velora::report {
+class Designer;
+}
 
 // The settings window: the scale's serial line, its script file and the label printer, read
 // from the settings file when shown and written back by "KAYDET". Modal; OK when saved.
@@ -24,8 +30,12 @@ public:
     std::function<void(const QString&)> ShowError;
     // Picks the script file starting from a path; the empty text when cancelled.
     std::function<QString(const QString&)> PickFile;
-    // Opens the label designer for the chosen printer ("Dizayn"); the button hides without it.
-    std::function<void(const QString& printer)> OnDesign;
+    // Shows the label designer modally; replaceable in tests.
+    std::function<void(velora::report::Designer&)> RunDesigner;
+
+    // The label with the sample values, as "Dizayn" opens it.
+    velora::report::Report frxReport;
+    void Button1Click();  // "Dizayn"
 
     void FormShow();
     void BitBtn1Click();  // "KAYDET"

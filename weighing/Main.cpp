@@ -23,6 +23,7 @@
 #include "localdb/DBTools.h"
 #include "localdb/DM.h"
 #include "platform/Exception.h"
+#include "platform/report/Designer.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/text/NumberFormat.h"
 #include "platform/touchkeys/TouchKeyboard.h"
@@ -167,6 +168,7 @@ TmainForm::TmainForm(std::function<void(const QString&)> showError, QWidget* par
         return QInputDialog::getText(this, QStringLiteral("CINSI"), QStringLiteral("Cinsi"));
     };
     RunSettings = [](TayarlarForm& settings) { return settings.exec(); };
+    RunDesigner = [](velora::report::Designer& designer) { designer.exec(); };
     setWindowTitle(QStringLiteral("VL Terazi"));
     resize(1335, 651);
     buildLayout();
@@ -291,6 +293,8 @@ QWidget* TmainForm::buildLabelRow(QWidget* parent) {
     menu->setFont(pixelFont(20));
     menu->addAction(QStringLiteral("Etiket önizleme"), this,
                     [this] { guarded([this] { Button3Click(); }); });
+    menu->addAction(QStringLiteral("Etiket dizaynı"), this,
+                    [this] { guarded([this] { Button1Click(); }); });
     connect(labelMenuButton, &QAbstractButton::clicked, this, [this, menu] {
         menu->popup(labelMenuButton->mapToGlobal(QPoint(0, labelMenuButton->height())));
     });
@@ -696,6 +700,13 @@ void TmainForm::prepareLabel() {
     if (!frxReport.PrepareReport())
         throw velora::Exception(QStringLiteral("The label cannot be made from %1: %2")
                                     .arg(frxReport.FileName(), frxReport.lastError()));
+}
+
+void TmainForm::Button1Click() {
+    loadReport();
+    velora::report::Designer designer(frxReport, this);
+    designer.suggestedFileName = WeighedLabel::TemplatePath();
+    RunDesigner(designer);
 }
 
 void TmainForm::Button2Click() {

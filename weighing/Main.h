@@ -21,6 +21,9 @@ class TGlyphButton;
 class TNVKTerazi;
 class TPictureBox;
 class TayarlarForm;
+namespace velora::report {
+class Designer;
+}
 class TProductCell;
 class TTouchKeyboard;
 class TVLTeraziReader;
@@ -54,6 +57,8 @@ public:
 
     // Shows the settings window modally and gives its result; replaceable in tests.
     std::function<int(TayarlarForm&)> RunSettings;
+    // Shows the label designer modally; replaceable in tests.
+    std::function<void(velora::report::Designer&)> RunDesigner;
 
     // State read by the label and the settings window.
     QString FYazici;
@@ -99,6 +104,7 @@ public:
     // expression of the template) is refused with a message.
     velora::report::Report frxReport;
     void loadReport();
+    void Button1Click();  // design
     void Button2Click();  // print
     void Button3Click();  // preview
 

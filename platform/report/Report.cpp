@@ -238,6 +238,26 @@ QString Report::evaluate(const QString& text) {
     return out;
 }
 
+PreparedPage Report::designPage() {
+    PreparedPage page;
+    try {
+        bindVariables();
+    } catch (const Exception&) {
+        script_ =
+            std::make_unique<script::Script>();  // the variables that cannot be read stay unknown
+    }
+    for (const ReportObject& o : objects) {
+        QString text = o.text;
+        try {
+            text = evaluate(o.text);
+        } catch (const Exception&) {
+        }
+        page.append({&o, text});
+    }
+    script_.reset();
+    return page;
+}
+
 bool Report::PrepareReport() {
     pages_.clear();
     lastError_.clear();

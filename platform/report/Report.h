@@ -96,6 +96,8 @@ public:
 
     // Evaluates a text with expressions in square brackets, with the variables in scope.
     QString evaluate(const QString& text);
+    // The label as a designer shows it: what evaluates shows its value, the rest its own text.
+    PreparedPage designPage();
 
 private:
     QString fileName_;
