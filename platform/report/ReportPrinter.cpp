@@ -50,6 +50,7 @@ void Print(const Report& report, QWidget* dialogParent) {
                            "printer in the settings (Yazdırma).")
                 .arg(report.printerName));
     QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Etiket"));
     fitToLabel(printer, report);
     if (report.showPrintDialog) {
         QPrintDialog dialog(&printer, dialogParent);

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include "label/WeighedLabel.h"
 #include "platform/Exception.h"
 #include "platform/report/Report.h"
+#include "support/CupsQueue.h"
 #include "support/Printers.h"
 #include "support/TestFolder.h"
 
@@ -160,4 +165,38 @@ TEST(Report, VeloraLabelProvesAWeighedLabelWithoutTheTerminal) {
     ASSERT_TRUE(tool.waitForFinished(30000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_TRUE(tool.readAllStandardError().contains("does not fit"));
+}
+
+TEST(Report, ALabelPrintsThroughARealCupsQueue) {
+    CupsQueue cups;
+    if (!cups.problem().isEmpty())
+        GTEST_SKIP() << "no CUPS queue here: " << cups.problem().toStdString();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QProcess tool;
+    tool.setProcessEnvironment(cups.environment());
+    tool.start(VELORA_LABEL,
+               {"print", EXAMPLE_LABEL, "--code", "12345", "--name", "Kaşar", "--price", "240",
+                "--gross", "2.5", "--printer", CupsQueue::kPrinter});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    QFileInfo printed;
+    for (int i = 0; i < 300 && !printed.exists(); ++i) {
+        for (const QFileInfo& f :
+             QDir(CupsQueue::outputFolder()).entryInfoList({"Etiket*.pdf"}, QDir::Files))
+            if (f.lastModified() >= before && f.size() > 0) printed = f;
+        if (!printed.exists()) QThread::msleep(100);
+    }
+    ASSERT_TRUE(printed.exists()) << "no PDF in " << CupsQueue::outputFolder().toStdString();
+    QFile pdf(printed.filePath());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(4) == "%PDF");
+    pdf.close();
+    QFile::remove(printed.filePath());
+
+    tool.start(VELORA_LABEL, {"print", EXAMPLE_LABEL, "--printer", "Nowhere"});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(
+        tool.readAllStandardError().contains("The label printer \"Nowhere\" is not installed"));
 }

@@ -1,10 +1,11 @@
 // velora-label: renders the label template without the terminal.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstdio>
 
 #include "label/WeighedLabel.h"
 #include "platform/Exception.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportPrinter.h"
 #include "platform/text/NumberFormat.h"
 
 namespace {
@@ -14,13 +15,17 @@ const char* const kUsage =
     "       velora-label weighed TEMPLATE --code CODE --name NAME --price P --gross KG [--tare "
     "KG]\n"
     "                            -o OUT.pdf|OUT.png [--dpi N]\n"
+    "       velora-label print TEMPLATE [--set NAME=VALUE]... | [--code CODE --name NAME --price "
+    "P\n"
+    "                          --gross KG [--tare KG]] --printer NAME\n"
     "  render   fills the template with the given values (each an expression, so texts go in\n"
     "           quotes: --set \"CINSI='Beyaz Peynir'\") and writes the label\n"
     "  weighed  prepares the label as the terminal does from a product's stored barcode CODE,\n"
-    "           NAME and price per kg with VAT P, and a gross weight and tare in kg\n";
+    "           NAME and price per kg with VAT P, and a gross weight and tare in kg\n"
+    "  print    prints either of them on the installed printer NAME, without a dialog\n";
 
 struct Options {
-    QString templatePath, out, code, name;
+    QString templatePath, out, code, name, printer;
     QList<std::pair<QString, QString>> sets;
     int dpi = 300;
     double price = 0, gross = 0, tare = 0;
@@ -61,20 +66,27 @@ Options parse(const QStringList& args) {
             o.gross = number(value()), o.hasGross = true;
         else if (a == "--tare")
             o.tare = number(value());
+        else if (a == "--printer")
+            o.printer = value();
         else if (o.templatePath.isEmpty() && !a.startsWith('-'))
             o.templatePath = a;
         else
             throw velora::Exception(QStringLiteral("unknown argument: ") + a);
     }
-    if (o.templatePath.isEmpty() || o.out.isEmpty())
-        throw velora::Exception(QStringLiteral("a template and -o OUT are needed"));
+    if (o.templatePath.isEmpty() || (o.out.isEmpty() && o.printer.isEmpty()))
+        throw velora::Exception(
+            QStringLiteral("a template and -o OUT (or --printer NAME) are needed"));
     if (o.dpi < 50 || o.dpi > 2400) throw velora::Exception(QStringLiteral("--dpi is 50 to 2400"));
     return o;
 }
 
 void write(velora::report::Report& report, const Options& o) {
     if (!report.PrepareReport()) throw velora::Exception(report.lastError());
-    if (o.out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    if (!o.printer.isEmpty()) {
+        report.printerName = o.printer;
+        report.showPrintDialog = false;
+        velora::report::Print(report);
+    } else if (o.out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         report.exportPdf(o.out);
     else if (o.out.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
         report.exportPng(o.out, o.dpi);
@@ -87,10 +99,10 @@ void write(velora::report::Report& report, const Options& o) {
 int main(int argc, char* argv[]) {
     // Labels are drawn off screen; no display is needed.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
-    if (command != "render" && command != "weighed") {
+    if (command != "render" && command != "weighed" && command != "print") {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -98,7 +110,11 @@ int main(int argc, char* argv[]) {
         const Options o = parse(args);
         velora::report::Report report;
         report.LoadFromFile(o.templatePath);
-        if (command == "render") {
+        const bool weighed = command == "weighed" || (command == "print" && !o.code.isEmpty());
+        if ((command == "print") != !o.printer.isEmpty())
+            throw velora::Exception(
+                QStringLiteral("--printer goes with print, and print needs it"));
+        if (!weighed) {
             for (const auto& [name, value] : o.sets) report.SetVariable(name, value);
         } else {
             if (o.code.isEmpty() || !o.hasPrice || !o.hasGross)
