@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,7 +42,10 @@ QDoubleSpinBox* millimetres(double max, QWidget* parent) {
 
 Designer::Designer(Report& report, QWidget* parent) : QDialog(parent), report_(report) {
     setWindowTitle(QStringLiteral("Etiket dizaynı"));
-    resize(1000, 600);
+    // Room for the whole toolbar, within the screen.
+    const QSize room =
+        parent && parent->screen() ? parent->screen()->availableSize() : QSize(1280, 720);
+    resize(std::min(1280, room.width()), std::min(720, room.height()));
     ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
     AskFileName = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Etiketi kaydet"),
@@ -50,7 +54,7 @@ Designer::Designer(Report& report, QWidget* parent) : QDialog(parent), report_(r
 
     auto* tools = new QToolBar(this);
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tools->setStyleSheet(QStringLiteral("QToolButton { padding: 8px 12px; font-size: 16px; }"));
+    tools->setStyleSheet(QStringLiteral("QToolButton { padding: 8px 10px; font-size: 16px; }"));
     const std::pair<const char*, ReportObject::Kind> adds[] = {
         {"+ Yazı", ReportObject::Kind::Text},
         {"+ Barkod", ReportObject::Kind::Barcode},
