@@ -10,12 +10,10 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,6 +21,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Catalogue.h"
 #include "localdb/DM.h"
 #include "settings/vlTools.h"
 #include "weighing/CellPicture.h"
@@ -52,20 +51,7 @@ QByteArray photo(int n) {
     p.drawEllipse(30 + n % 40, 20, 120, 100);
     p.drawText(10, 140, QString::number(n));  // no two alike
     p.end();
-    QRandomGenerator random(n);  // the grain of a photograph
-    for (int y = 0; y < 150; ++y)
-        for (int x = 0; x < 200; ++x) {
-            const QRgb c = image.pixel(x, y);
-            const int g = random.bounded(-16, 17);
-            image.setPixel(x, y,
-                           qRgb(std::clamp(qRed(c) + g, 0, 255), std::clamp(qGreen(c) + g, 0, 255),
-                                std::clamp(qBlue(c) + g, 0, 255)));
-        }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 85);
-    return bytes;
+    return photoJpeg(image, quint32(n), 16, 85);
 }
 
 void fill(TDataMod& dm) {

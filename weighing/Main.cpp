@@ -378,7 +378,6 @@ bool TmainForm::guarded(const std::function<void()>& handler) {
 void TmainForm::FormCreate() {
     const bool connected = guarded([this] {
         DataMod = std::make_unique<TDataMod>();
-        urunQ.Connection = DataMod.get();
         DataMod->ConnectToDB(BaseDir() + QStringLiteral("VELORAS.FDB"));
     });
     if (connected) QCoreApplication::postEvent(this, new QEvent(WM_CREATETERAZI));
@@ -418,7 +417,6 @@ void TmainForm::WMCreateTerazi() {
 }
 
 void TmainForm::createTerazi() {
-    if (FNVKTerazi) FNVKTerazi->close();
     FNVKTerazi = std::make_unique<TNVKTerazi>();
     ConfigureTerazi(*FNVKTerazi, ReaderWriter());
     // Raised on the port's thread: handed over, never waited for.
@@ -447,15 +445,18 @@ void TmainForm::createReader() {
         ReaderWriter().ReadInteger(QStringLiteral("SERVER"), QStringLiteral("PORT"), 4287));
 }
 
+void TmainForm::freeTerazi() {
+    if (!FNVKTerazi) return;
+    try {
+        FNVKTerazi->close();
+    } catch (...) {
+    }
+    FNVKTerazi.reset();
+}
+
 void TmainForm::FormDestroy() {
     handover_->detach();  // nothing more reaches this window from the background threads
-    if (FNVKTerazi) {
-        try {
-            FNVKTerazi->close();
-        } catch (...) {
-        }
-        FNVKTerazi.reset();
-    }
+    freeTerazi();
     if (FNVKDataReader) {
         FNVKDataReader->clearEvents();
         FNVKDataReader.reset();  // stops listening; an import under way gives up and rolls back
@@ -671,13 +672,7 @@ void TmainForm::readYazici() {
 void TmainForm::BitBtn1Click() {
     TayarlarForm settings(this);
     if (RunSettings(settings) != QDialog::Accepted) return;
-    if (FNVKTerazi) {
-        try {
-            FNVKTerazi->close();
-        } catch (...) {
-        }
-        FNVKTerazi.reset();
-    }
+    freeTerazi();
     createTerazi();
     readYazici();
 }

@@ -176,6 +176,8 @@ private:
     bool guarded(const std::function<void()>& handler);
     void showStatus(const QString& text);
     void readYazici();
+    // Closes and frees the scale link; errors while closing are ignored.
+    void freeTerazi();
     // Makes urunQ a new selection and shows its first page.
     void showSelection(const QString& statement, const QString& param = {},
                        const QVariant& value = {});

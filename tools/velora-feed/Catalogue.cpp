@@ -56,24 +56,27 @@ QByteArray picture(int kind) {
     else
         p.drawPolygon(QPolygonF({QPointF(100, 20), QPointF(170, 125), QPointF(30, 125)}));
     p.end();
-    QRandomGenerator random(42 + kind);
+    return photoJpeg(image, quint32(42 + kind), 18, 90).toBase64();
+}
+
+}  // namespace
+
+QByteArray photoJpeg(QImage image, quint32 seed, int grain, int quality) {
+    QRandomGenerator random(seed);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = image.pixel(x, y);
-            const int grain = random.bounded(-18, 19);
-            image.setPixel(
-                x, y,
-                qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
-                     std::clamp(qBlue(c) + grain, 0, 255)));
+            const int g = random.bounded(-grain, grain + 1);
+            image.setPixel(x, y,
+                           qRgb(std::clamp(qRed(c) + g, 0, 255), std::clamp(qGreen(c) + g, 0, 255),
+                                std::clamp(qBlue(c) + g, 0, 255)));
         }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return jpeg.toBase64();
+    image.save(&buffer, "JPG", quality);
+    return jpeg;
 }
-
-}  // namespace
 
 QByteArray makeCatalogue(const CatalogueSize& size) {
     std::vector<QByteArray> photos;
