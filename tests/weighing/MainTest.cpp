@@ -516,7 +516,8 @@ TEST_F(MainWindowTest, AFailedImportLeavesTheStatusPageAndPagingDoesNothing) {
 }
 
 TEST_F(MainWindowTest, ClosingDoesNotWaitForAFloodingScaleOrARunningImport) {
-    start(numbered(3));
+    ASSERT_NO_FATAL_FAILURE(start(numbered(3)));
+    ASSERT_TRUE(form->Started()) << errors.join('\n').toStdString();
     std::atomic<bool> flooding = true;
     std::thread scale([&] {
         for (int i = 0; flooding; ++i) pty.writeWithin(QByteArray::number(i % 1000) + "\r\n", 50);
